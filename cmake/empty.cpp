@@ -1,0 +1,1 @@
+// Keeps the POSIX stand-in library non-empty.
