@@ -85,7 +85,8 @@ if want wine || want e2e; then
       run wine bash -c "source tests/e2e/lib.sh; e2e_init wine-layer >/dev/null; \
         cd build/wine && wine ./marquella_wine_tests.exe.so"
     fi
-    if want e2e && [[ -e build/native/marquella-server || "${ONLY:-}" == e2e ]]; then
+    if want e2e; then
+      # End-to-end tests also need the native build (the news server and tools).
       [[ -e build/native/marquella_tests ]] || build native make --no-print-directory native JOBS=$jobs
       for script in tests/e2e/*_test.sh; do
         [[ -e "$script" ]] || continue
