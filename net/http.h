@@ -7,8 +7,9 @@
 #include "net/socket.h"
 
 // Reads until the peer closes, a wait for data passes `idle_limit_ms` (3 s) or `max_bytes`
-// (16 MiB) have arrived. Returns the number of bytes received and sets *reply (a zero byte in a
-// chunk ends that chunk's text), or -1 when nothing was received (*reply untouched).
+// (16 MiB) have arrived (a peer that never stops must not exhaust memory). Returns the number of
+// bytes received and sets *reply, or -1 when nothing was received (*reply untouched). The reply
+// text ends at the first zero byte received; the bytes after it are still read and counted.
 constexpr size_t kMaxReplyBytes = 16u << 20;
 long long ReceiveAll(SocketHandle socket, std::string* reply, int idle_limit_ms = 3000,
                      size_t max_bytes = kMaxReplyBytes);
@@ -18,7 +19,8 @@ long long ReceiveAll(SocketHandle socket, std::string* reply, int idle_limit_ms 
 // "http://host/path?query" when going through a proxy.
 std::string BuildPostRequest(const std::string& target, const std::string& host,
                              const std::string& body);
-// "GET " + target + " HTTP/1.0" head with Host, User-Agent and the caller's extra header lines
-// (each without its line end), then the empty line.
+// "GET " + target + " HTTP/1.0" head with Host, User-Agent and the caller's extra header lines,
+// then the empty line. `extra_headers` holds lines separated by "\n" or "\r\n" (the last one
+// may lack its line end); each is written with CR LF, empty ones are dropped.
 std::string BuildGetRequest(const std::string& target, const std::string& host,
                             const std::string& extra_headers = std::string());
