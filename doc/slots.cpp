@@ -1,0 +1,141 @@
+// The slot part of the parser: the ring of headline slots is resized when the document
+// announces another count, and every slot that may change is refilled from its item. Runs under
+// parse_lock and takes headline_lock for its whole run, so painting, scrolling and the font
+// rebuild see either the old ring or the new one. The tray tip is changed inside the lock.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "app/config.h"
+#include "app/log.h"
+#include "app/platform.h"
+#include "app/shared_state.h"
+#include "doc/fields.h"
+#include "doc/markup.h"
+#include "doc/parser.h"
+#include "doc/records.h"
+#include "doc/text_decode.h"
+
+namespace {
+
+constexpr int kTrayTipTextId = 17;
+constexpr int kNoNewsTextId = 16;
+
+int32_t Clamp(int64_t value, int32_t low, int32_t high) {
+    return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(value, low), high));
+}
+
+void FillRun(std::string_view run_text, TextRun* run) {
+    std::string_view content;
+    if (FirstElement(run_text, "content", &content)) {
+        run->text.assign(content.data(), content.size());
+        DecodeText(&run->text, 0, 1, 0);
+    }
+    const std::string color = FirstElementText(run_text, "color");
+    run->color = ParseColor(color.c_str());
+    run->font = Clamp(FirstElementInt(run_text, "font"), 0, 8);
+    run->size = Clamp(int64_t{FirstElementInt(run_text, "size")} + 2, 0, 4);
+    int32_t style = 0;
+    if (FirstElementIsYes(run_text, "bold")) style |= 1;
+    if (FirstElementIsYes(run_text, "underline")) style |= 2;
+    if (FirstElementIsYes(run_text, "strikeout")) style |= 8;
+    if (FirstElementIsYes(run_text, "italic")) style |= 4;
+    run->style = style;
+}
+
+// Returns whether the slot keeps the strip visible under autohide.
+bool FillSlot(std::string_view item, HeadlineSlot* slot) {
+    *slot = HeadlineSlot();
+    ElementList runs(item, "text");
+    std::string_view run_text;
+    while (runs.Next(&run_text)) {
+        slot->runs.emplace_back();
+        FillRun(run_text, &slot->runs.back());
+    }
+    slot->filled = 1;
+    slot->href = FirstElementText(item, "href");
+    slot->measured = 0;
+    slot->is_news = FirstElementInt(item, "notnews") == 0 ? 1 : 0;
+    return slot->is_news || FirstElementInt(item, "donothide") == 1;
+}
+
+void FillPlaceholder(HeadlineSlot* slot) {
+    *slot = HeadlineSlot();
+    TextRun run;
+    run.text = GetPlatform().LoadText(kNoNewsTextId);
+    run.size = 2;
+    slot->runs.push_back(run);
+    slot->filled = 1;
+    slot->href = vendor_site;
+}
+
+void Reallocate(int32_t found) {
+    WriteLogLine("headlines realloc begin");
+    first_slot_index = 0;
+    scroll_offset = 0;
+    headline_slots.clear();
+    headline_slots.resize(static_cast<size_t>(found));
+    headline_count = found;
+    strip_cycled = 0;
+    GetPlatform().SetTrayTip(TrayTipText(static_cast<unsigned>(found)));
+    WriteLogLine("headlines realloc end");
+}
+
+// Timeout in seconds to milliseconds; a value whose product leaves the int32 range takes the
+// nearest end instead of wrapping into a nonsense interval.
+int32_t TimeoutToMs(int32_t seconds) {
+    return Clamp(int64_t{seconds} * 1000, INT32_MIN, INT32_MAX);
+}
+
+}  // namespace
+
+std::string TrayTipText(unsigned found) {
+    // Latvian takes the singular after numbers ending in 1, except those ending in 11.
+    const bool singular = found % 10 == 1 && found % 100 != 11;
+    char count[48];
+    // "ziņa" / "ziņas" in Windows-1257 (ņ is 0xF2).
+    std::snprintf(count, sizeof count, singular ? " (%u zi\xF2" "a)" : " (%u zi\xF2" "as)", found);
+    return GetPlatform().LoadText(kTrayTipTextId) + count;
+}
+
+void ParseSlots(const char* document) {
+    const std::string_view text = document ? document : "";
+    std::lock_guard<std::recursive_mutex> lock(headline_lock);
+
+    int32_t found = FirstElementInt(text, "found");
+    if (found > kMaxHeadlineSlots) found = kMaxHeadlineSlots;
+    if (found > 0 && found != headline_count) Reallocate(found);
+
+    refresh_interval_ms = TimeoutToMs(FirstElementInt(text, "timeout"));
+    std::string_view bgcolor;
+    if (FirstElement(text, "bgcolor", &bgcolor)) {
+        background_color = ParseColor(std::string(bgcolor).c_str());
+    }
+
+    const bool first_cycle = elapsed_ms < 0;
+    const bool all = refill_all != 0;
+    int32_t visible_count = 0;
+    ElementList items(text, "item");
+    bool items_left = true;
+    for (int32_t k = 0; k < headline_count; ++k) {
+        std::string_view item;
+        const bool exists = items_left && items.Next(&item);
+        if (!exists) items_left = false;
+        HeadlineSlot& slot = headline_slots[static_cast<size_t>(k)];
+        // What the user is reading is never rewritten under them. Such a slot is news still on
+        // the strip, so it keeps the strip visible like a refilled one.
+        if (slot.on_screen && slot.is_news && !all) {
+            ++visible_count;
+            continue;
+        }
+        if (exists) {
+            if (FillSlot(item, &slot)) ++visible_count;
+        } else if (first_cycle) {
+            FillPlaceholder(&slot);
+        }
+    }
+    news_count = visible_count;
+    refill_all = 0;
+}
