@@ -1,0 +1,260 @@
+// Painting of the strip: the close check, the new-version box, the layout pass that measures
+// each slot once, the odd strip height, then the ring of slots, separators and the logo drawn
+// into a memory bitmap and copied to the window in one BitBlt.
+// Window thread only. The whole paint after the notice box holds headline_lock. The memory
+// context, its bitmap and private copies of the logo and separator stay alive between paints
+// (recreated when the client size changes) so the steady path allocates nothing, creates no
+// GDI object and measures no text.
+#include <windows.h>
+
+#include <mutex>
+#include <string>
+
+#include "app/config.h"
+#include "app/platform.h"
+#include "app/shared_state.h"
+#include "app/win_globals.h"
+#include "doc/records.h"
+#include "ticker/layout_math.h"
+#include "ticker/notice_text.h"
+#include "ticker/strip_win.h"
+
+namespace {
+
+// A bitmap copy kept selected into its own memory context, ready to BitBlt.
+struct BitmapStamp {
+    HBITMAP source = nullptr;  // what the copy was made from
+    HDC dc = nullptr;
+    HBITMAP copy = nullptr;
+    HGDIOBJ initial = nullptr;
+    int width = 0, height = 0;
+};
+
+struct PaintCache {
+    HDC memory = nullptr;
+    HGDIOBJ initial_bitmap = nullptr;
+    HGDIOBJ initial_font = nullptr;
+    HBITMAP bitmap = nullptr;
+    int width = 0, height = 0;
+    BitmapStamp logo, separator;
+};
+PaintCache cache;
+
+void FreeStamp(BitmapStamp* s) {
+    if (s->dc) {
+        SelectObject(s->dc, s->initial);
+        DeleteDC(s->dc);
+    }
+    if (s->copy) DeleteObject(s->copy);
+    *s = BitmapStamp();
+}
+
+// The originals stay free for other users (the about box draws them too); the copies can stay
+// selected for good.
+void PrepareStamp(HDC reference, HBITMAP source, BitmapStamp* s) {
+    if (s->source == source && (s->dc || !source)) return;
+    FreeStamp(s);
+    s->source = source;
+    BITMAP info;
+    if (!source || !GetObjectA(source, sizeof info, &info)) return;
+    s->dc = CreateCompatibleDC(reference);
+    s->copy = CreateCompatibleBitmap(reference, info.bmWidth, info.bmHeight);
+    if (!s->dc || !s->copy) {
+        FreeStamp(s);
+        s->source = source;
+        return;
+    }
+    s->initial = SelectObject(s->dc, s->copy);
+    s->width = info.bmWidth;
+    s->height = info.bmHeight;
+    DrawBitmap(s->dc, source, 0, 0);
+}
+
+void Stamp(HDC target, const BitmapStamp& s, int x, int y) {
+    if (s.dc) BitBlt(target, x, y, s.width, s.height, s.dc, 0, 0, SRCCOPY);
+}
+
+bool PrepareMemory(HDC window_dc) {
+    if (cache.memory) return true;
+    cache.memory = CreateCompatibleDC(window_dc);
+    if (!cache.memory) return false;
+    cache.initial_font = GetCurrentObject(cache.memory, OBJ_FONT);
+    SetTextAlign(cache.memory, TA_BASELINE | TA_LEFT);
+    return true;
+}
+
+bool PrepareBitmap(HDC window_dc, int width, int height) {
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+    if (cache.bitmap && cache.width == width && cache.height == height) return true;
+    HBITMAP bitmap = CreateCompatibleBitmap(window_dc, width, height);
+    if (!bitmap) return false;
+    HGDIOBJ previous = SelectObject(cache.memory, bitmap);
+    if (!cache.initial_bitmap) cache.initial_bitmap = previous;
+    if (cache.bitmap) DeleteObject(cache.bitmap);
+    cache.bitmap = bitmap;
+    cache.width = width;
+    cache.height = height;
+    return true;
+}
+
+void FillOpaque(HDC dc, int left, int top, int right, int bottom) {
+    const RECT r{left, top, right, bottom};
+    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, "", 0, nullptr);  // fills with the background colour
+}
+
+// A null font keeps whatever the context holds: the previous run's font.
+void SelectRunFont(const TextRun& run) {
+    HFONT font = StripFont(run.font, run.size, run.style);
+    if (font) SelectObject(cache.memory, font);
+}
+
+void MeasureSlot(HeadlineSlot* slot) {
+    slot->width = 0;
+    slot->height = 0;
+    slot->ascent = 0;
+    for (TextRun& run : slot->runs) {
+        SelectRunFont(run);
+        SIZE extent{0, 0};
+        GetTextExtentPoint32A(cache.memory, run.text.c_str(), static_cast<int>(run.text.size()),
+                              &extent);
+        TEXTMETRICA metrics;
+        if (!GetTextMetricsA(cache.memory, &metrics)) metrics = TEXTMETRICA();
+        run.width = extent.cx;
+        run.ascent = metrics.tmAscent;
+        run.descent = metrics.tmDescent;
+        run.height = metrics.tmHeight;
+        slot->width += run.width + kRunGap;
+        if (metrics.tmHeight > slot->height) slot->height = metrics.tmHeight;
+        if (metrics.tmAscent > slot->ascent) slot->ascent = metrics.tmAscent;
+    }
+    slot->width += kSlotLeadIn;
+    slot->measured = 1;
+}
+
+// The new-version offer. Shown before headline_lock is taken; repaints while the box is open
+// draw the strip normally because the pending flag is already clear.
+void ShowNewVersionBox(HWND strip) {
+    std::string url;
+    NoticeBox box;
+    {
+        // The parser replaces the notice texts under meta_lock. Never wait for it here: a
+        // channel registration holds it across network exchanges. Try again at the next paint.
+        std::unique_lock<std::recursive_mutex> lock(meta_lock, std::try_to_lock);
+        if (!lock.owns_lock()) {
+            new_version_pending = 1;
+            return;
+        }
+        box = MakeNoticeBox(LoadMessageText(13), LoadMessageText(14), announced_version,
+                            notice_text, notice_title);
+        url = notice_url;
+    }
+    if (MessageBoxA(strip, box.text.c_str(), box.caption.c_str(),
+                    MB_YESNO | MB_ICONINFORMATION) == IDYES) {
+        GetPlatform().OpenLink(url);
+    }
+}
+
+}  // namespace
+
+void DrawBitmap(HDC target, HBITMAP bitmap, int x, int y) {
+    BITMAP info;
+    if (!bitmap || !GetObjectA(bitmap, sizeof info, &info)) return;
+    HDC source = CreateCompatibleDC(target);
+    if (!source) return;
+    HGDIOBJ previous = SelectObject(source, bitmap);
+    BitBlt(target, x, y, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
+    SelectObject(source, previous);
+    DeleteDC(source);
+}
+
+void ReleasePaintCache() {
+    FreeStamp(&cache.logo);
+    FreeStamp(&cache.separator);
+    if (cache.memory) {
+        if (cache.initial_bitmap) SelectObject(cache.memory, cache.initial_bitmap);
+        if (cache.initial_font) SelectObject(cache.memory, cache.initial_font);
+        DeleteDC(cache.memory);
+    }
+    if (cache.bitmap) DeleteObject(cache.bitmap);
+    cache = PaintCache();
+}
+
+void PaintStrip(HWND strip) {
+    // The close flag comes from the close request, a fatal first exchange or a restart.
+    if (!first_request_sent || close_flag) {
+        DestroyWindow(strip);
+        return;
+    }
+    if (new_version_pending.exchange(0)) ShowNewVersionBox(strip);
+
+    std::lock_guard<std::recursive_mutex> lock(headline_lock);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(strip, &ps);
+    if (!dc) return;
+    if (!PrepareMemory(dc)) {
+        EndPaint(strip, &ps);
+        return;
+    }
+    PrepareStamp(dc, bitmap_logo, &cache.logo);
+    PrepareStamp(dc, bitmap_separator, &cache.separator);
+    // Each paint starts from the context's own font, as a fresh context would.
+    SelectObject(cache.memory, cache.initial_font);
+
+    // Layout: measure what the parser filled since the last paint, find the tallest text.
+    int32_t max_height = 0, max_ascent = 0;
+    for (HeadlineSlot& slot : headline_slots) {
+        if (slot.filled && !slot.measured) MeasureSlot(&slot);
+        if (slot.height > max_height) max_height = slot.height;
+        if (slot.ascent > max_ascent) max_ascent = slot.ascent;
+        slot.on_screen = 0;
+    }
+
+    const int logo_width = cache.logo.dc ? cache.logo.width : logo_size.cx;
+    const int logo_height = cache.logo.dc ? cache.logo.height : logo_size.cy;
+    const int32_t height = StripHeightFor(max_height, logo_height);
+    if (height != strip_height) {
+        strip_height = height;
+        RECT outer;
+        GetWindowRect(strip, &outer);
+        SetWindowPos(strip, nullptr, 0, 0, outer.right - outer.left, height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT client;
+    GetClientRect(strip, &client);
+    const int width = client.right;
+    const int client_height = client.bottom;
+    if (!PrepareBitmap(dc, width, client_height)) {
+        EndPaint(strip, &ps);
+        return;
+    }
+
+    HDC memory = cache.memory;
+    SetBkColor(memory, background_color);
+    FillOpaque(memory, 0, 0, width, client_height);
+    SelectObject(memory, cache.initial_font);
+    const int baseline = BaselineY(client_height, max_height, max_ascent);
+    const int separator_y = CentredY(client_height, cache.separator.height);
+    ForEachDrawnSlot(headline_slots, first_slot_index, scroll_offset, width,
+                     [&](int32_t index, int32_t left) {
+                         HeadlineSlot& slot = headline_slots[index];
+                         Stamp(memory, cache.separator, SeparatorX(left, cache.separator.width),
+                               separator_y);
+                         int x = left + kSlotLeadIn;
+                         for (const TextRun& run : slot.runs) {
+                             SelectRunFont(run);
+                             SetTextColor(memory, run.color);
+                             TextOutA(memory, x, baseline, run.text.c_str(),
+                                      static_cast<int>(run.text.size()));
+                             x += run.width + kRunGap;
+                         }
+                         slot.on_screen = 1;
+                     });
+
+    // The logo covers whatever scrolls beneath the strip's right end.
+    FillOpaque(memory, width - logo_width, 0, width, client_height);
+    Stamp(memory, cache.logo, width - logo_width, (client_height - logo_height) / 2);
+
+    BitBlt(dc, 0, 0, width, client_height, memory, 0, 0, SRCCOPY);
+    EndPaint(strip, &ps);
+}

@@ -1,0 +1,50 @@
+// The scroll thread: one step of the scroll position per step interval, then a repaint request
+// without erase. Created once by start-up with CreateThread at below-normal priority; takes
+// headline_lock for each step only. Between steps it honours the hover pause's holds and
+// forwards a close flag raised by another thread to the window, which ends even a hidden strip.
+#include <windows.h>
+
+#include <mutex>
+
+#include "app/config.h"
+#include "app/shared_state.h"
+#include "doc/records.h"
+#include "ticker/scroll_math.h"
+#include "ticker/strip_state.h"
+#include "ticker/strip_win.h"
+
+DWORD WINAPI ScrollThread(LPVOID param) {
+    HWND strip = static_cast<HWND>(param);
+    int32_t elapsed = -1;
+    if (scroll_holds == 0) scroll_running = 1;
+    {
+        std::lock_guard<std::recursive_mutex> lock(headline_lock);
+        scroll_offset = 0;
+    }
+    bool close_forwarded = false;
+    while (!quit_flag) {
+        if (scroll_holds == 0 && StepDue(&elapsed, step_interval_ms)) {
+            bool cycled;
+            {
+                std::lock_guard<std::recursive_mutex> lock(headline_lock);
+                cycled = AdvanceScroll(headline_slots, step_size, &first_slot_index,
+                                       &scroll_offset);
+            }
+            if (cycled) strip_cycled = 1;
+            // A hidden strip gets no paint; asking for one would only cost the wineserver.
+            if (visible_flag) InvalidateRect(strip, nullptr, FALSE);
+        }
+        // Nothing is shown while the strip is hidden, so nothing holds new headlines back: a
+        // ring rebuilt while hidden is never measured and could otherwise never cycle, and
+        // autohide would then never see the news that shows the strip again.
+        if (!visible_flag) strip_cycled = 1;
+        // The paint that acts on the flag never comes to a hidden strip; the window procedure
+        // handles the request whether the strip is shown or not.
+        if (close_flag && !close_forwarded) {
+            close_forwarded = PostMessageA(strip, WM_CLOSE_REQUEST, 0, 0) != 0;
+        }
+        Sleep(kScrollTurnMs);
+        elapsed += kScrollTurnMs;
+    }
+    return 0;
+}
