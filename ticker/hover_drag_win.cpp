@@ -29,6 +29,14 @@ POINT Unpack(uint64_t v) {
                  static_cast<LONG>(static_cast<int32_t>(v & 0xffffffffu))};
 }
 
+// Whether the (logical) left button is still down. The drag thread has no input state of its
+// own to ask with GetKeyState, which under Wine reads as never pressed there; the
+// asynchronous state is global but physical, so swapped buttons are mapped back.
+bool LeftButtonDown() {
+    const int key = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    return (GetAsyncKeyState(key) & 0x8000) != 0;
+}
+
 void ReleaseHold() {
     if (scroll_holds.fetch_sub(1) == 1) scroll_running = 1;
 }
@@ -50,7 +58,7 @@ DWORD WINAPI HoverPauseThread(LPVOID param) {
 
 DWORD WINAPI DragThread(LPVOID param) {
     HWND strip = static_cast<HWND>(param);
-    while (!quit_flag && (GetKeyState(VK_LBUTTON) & 0x8000)) {
+    while (!quit_flag && LeftButtonDown()) {
         Sleep(kPollMs);
         POINT p;
         RECT r;

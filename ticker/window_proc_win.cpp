@@ -83,6 +83,16 @@ void OnSizing(WPARAM edge, LPARAM lparam) {
     *proposed = RECT{r.left, r.top, r.right, r.bottom};
 }
 
+// The system's minimum tracking size of a framed window is wider than the sizing rule's 100
+// pixels and may be taller than a small-font strip; the sizing rule and painting decide the
+// size instead, so the system's limit is lowered out of their way.
+void OnGetMinMaxInfo(LPARAM lparam) {
+    MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lparam);
+    if (!info) return;
+    info->ptMinTrackSize.x = 1;
+    info->ptMinTrackSize.y = 1;
+}
+
 // A hidden strip gets no paint, so it would never act on the flag; end it here instead.
 void OnCloseRequest(HWND window) {
     close_flag = 1;
@@ -138,6 +148,9 @@ LRESULT CALLBACK StripWindowProc(HWND window, UINT message, WPARAM wparam, LPARA
         case WM_SIZING:
             OnSizing(wparam, lparam);
             return TRUE;
+        case WM_GETMINMAXINFO:
+            OnGetMinMaxInfo(lparam);
+            return 0;
         case WM_CLOSE_REQUEST:
             OnCloseRequest(window);
             return 0;
