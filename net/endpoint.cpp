@@ -123,4 +123,6 @@ void ClearEndpointCache() {
     g_cache.clear();
 }
 
-void SetHostLookup(HostLookup lookup) { g_host_lookup.store(lookup); }
+void SetHostLookup(HostLookup lookup) {
+    g_host_lookup.store(lookup);
+}

@@ -8,8 +8,8 @@
 #include <string>
 
 struct Endpoint {
-    uint16_t family = 0;      // 2 (AF_INET) when resolved
-    uint16_t port = 0;        // host byte order
+    uint16_t family = 0;  // 2 (AF_INET) when resolved
+    uint16_t port = 0;    // host byte order
     uint8_t address[4] = {0, 0, 0, 0};
 };
 

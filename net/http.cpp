@@ -11,8 +11,7 @@ constexpr int kChunkBytes = 1023;  // asked for per receive call
 const char kLineEnd[] = "\r\n";
 }  // namespace
 
-long long ReceiveAll(SocketHandle socket, std::string* reply, int idle_limit_ms,
-                     size_t max_bytes) {
+long long ReceiveAll(SocketHandle socket, std::string* reply, int idle_limit_ms, size_t max_bytes) {
     std::string text;
     bool text_ended = false;
     size_t total = 0;
@@ -20,8 +19,8 @@ long long ReceiveAll(SocketHandle socket, std::string* reply, int idle_limit_ms,
     while (total < max_bytes) {
         if (SocketWaitReadable(socket, idle_limit_ms) != 1) break;
         size_t room = max_bytes - total;
-        int capacity = room < static_cast<size_t>(kChunkBytes) ? static_cast<int>(room)
-                                                                 : kChunkBytes;
+        int capacity =
+            room < static_cast<size_t>(kChunkBytes) ? static_cast<int>(room) : kChunkBytes;
         int received = SocketReceive(socket, chunk, capacity);
         if (received <= 0) break;
         if (!text_ended) {

@@ -56,8 +56,8 @@ int SocketWaitReadable(SocketHandle socket, int timeout_ms) {
         entry.fd = static_cast<int>(socket);
         entry.events = POLLIN;
         entry.revents = 0;
-        long long left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             deadline - Clock::now()).count();
+        long long left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left < 0) left = 0;
         int ready = poll(&entry, 1, static_cast<int>(left));
         if (ready > 0) return 1;  // readable, closed or in error: the receive tells which

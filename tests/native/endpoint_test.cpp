@@ -28,7 +28,7 @@ bool FakeLookup(const std::string& host, uint8_t address[4]) {
 }
 
 class EndpointTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         ClearEndpointCache();
         SetHostLookup(FakeLookup);

@@ -31,7 +31,7 @@ enum class Ending {
 
 // A loopback listener whose thread accepts one connection and plays the script.
 class ScriptedPeer {
-public:
+   public:
     ScriptedPeer(std::vector<Piece> pieces, Ending ending)
         : pieces_(std::move(pieces)), ending_(ending) {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
@@ -70,7 +70,7 @@ public:
         return s;
     }
 
-private:
+   private:
     void Play() {
         int connection = accept(listener_, nullptr, nullptr);
         if (connection < 0) return;
@@ -121,18 +121,35 @@ TEST(ReceiveAll, AgainstALoopbackPeer) {
     const std::vector<Case> cases = {
         {"whole reply in pieces until the peer closes",
          {{0, "HTTP/1.0 200 OK\r\n"}, {100, "\r\n"}, {100, big}},
-         Ending::kClose, kMaxReplyBytes, static_cast<long long>(19 + big.size()),
+         Ending::kClose,
+         kMaxReplyBytes,
+         static_cast<long long>(19 + big.size()),
          "HTTP/1.0 200 OK\r\n\r\n" + big},
         {"peer closes at once", {}, Ending::kClose, kMaxReplyBytes, -1, "untouched"},
         {"a pause longer than the idle limit cuts the reply",
-         {{0, "first"}, {3500, "second"}}, Ending::kClose, kMaxReplyBytes, 5, "first"},
-        {"nothing within the idle limit", {}, Ending::kWaitForClient, kMaxReplyBytes, -1,
+         {{0, "first"}, {3500, "second"}},
+         Ending::kClose,
+         kMaxReplyBytes,
+         5,
+         "first"},
+        {"nothing within the idle limit",
+         {},
+         Ending::kWaitForClient,
+         kMaxReplyBytes,
+         -1,
          "untouched"},
         {"a zero byte ends the text but not the count",
-         {{0, std::string("abc\0def", 7)}, {100, "ghi"}}, Ending::kClose, kMaxReplyBytes, 10,
+         {{0, std::string("abc\0def", 7)}, {100, "ghi"}},
+         Ending::kClose,
+         kMaxReplyBytes,
+         10,
          "abc"},
-        {"a peer that never stops is cut at the cap", {{0, "head"}},
-         Ending::kSendUntilRefused, 100000, 100000, "head" + std::string(100000 - 4, 'z')},
+        {"a peer that never stops is cut at the cap",
+         {{0, "head"}},
+         Ending::kSendUntilRefused,
+         100000,
+         100000,
+         "head" + std::string(100000 - 4, 'z')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,8 +189,7 @@ TEST(RequestFraming, PostAndGet) {
          "Content-type: application/x-www-form-urlencoded\r\n"
          "Content-length: 0\r\n"
          "\r\n"},
-        {"GET",
-         BuildGetRequest("/rss/feed.xml?x=1", "news.lv"),
+        {"GET", BuildGetRequest("/rss/feed.xml?x=1", "news.lv"),
          "GET /rss/feed.xml?x=1 HTTP/1.0\r\n"
          "Host: news.lv\r\n"
          "User-Agent: Marquella\r\n"

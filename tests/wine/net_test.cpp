@@ -65,8 +65,7 @@ DWORD WINAPI PeerThread(LPVOID parameter) {
         peer->request.append(buffer, n);
     }
     for (int i = 0; i < peer->piece_count; ++i) {
-        send(connection, peer->pieces[i], static_cast<int>(std::string(peer->pieces[i]).size()),
-             0);
+        send(connection, peer->pieces[i], static_cast<int>(std::string(peer->pieces[i]).size()), 0);
         Sleep(50);
     }
     closesocket(connection);
@@ -100,7 +99,8 @@ WINE_TEST(ReceiveAllReadsLoopbackReplyThroughWinsock) {
     WINE_EXPECT(listener.port != 0);
     if (listener.port == 0) return;
 
-    static const char* const kPieces[] = {"HTTP/1.0 200 OK\r\n", "\r\n", "<headlines>x</headlines>"};
+    static const char* const kPieces[] = {"HTTP/1.0 200 OK\r\n", "\r\n",
+                                          "<headlines>x</headlines>"};
     Peer peer;
     peer.listener = listener.socket;
     peer.pieces = kPieces;
