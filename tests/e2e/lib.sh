@@ -91,10 +91,16 @@ e2e_cleanup() {
 e2e_reset_settings() { wine reg delete "$E2E_KEY" /f >/dev/null 2>&1 || true; }
 e2e_set() { wine reg add "$E2E_KEY" /v "$1" /t REG_SZ /d "$2" /f >/dev/null 2>&1; }
 # Prints the value's text; returns 1 when it does not exist.
+# The name is matched as plain text, so names such as "[menu2[]]" work.
 e2e_get() {
-  local out
-  out=$(wine reg query "$E2E_KEY" /v "$1" 2>/dev/null | tr -d '\r' | grep -E "^\s+$1\s+REG_SZ" ) || return 1
-  echo "$out" | sed -E "s/^\s+.*\s+REG_SZ\s*//"
+  wine reg query "$E2E_KEY" /v "$1" 2>/dev/null | tr -d '\r' |
+    awk -v name="$1" '{
+      line = $0; sub(/^[ \t]+/, "", line)
+      if (index(line, name) != 1) next
+      rest = substr(line, length(name) + 1)
+      if (rest !~ /^[ \t]+REG_SZ/) next
+      sub(/^[ \t]+REG_SZ[ \t]*/, "", rest); print rest; found = 1; exit
+    } END { exit found ? 0 : 1 }'
 }
 
 # ---- the ticker ----
@@ -171,6 +177,65 @@ e2e_start_server() {
   E2E_PIDS+=($E2E_SERVER_PID)
   E2E_SERVER_ADDR="127.0.0.1:$port"
   e2e_poll 10 bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" 2>/dev/null
+}
+
+# Starts a trivial loopback HTTP listener that answers every request with an empty headline
+# document ($1, default below) and logs one line per connection to $E2E_DIR/listener.log, for
+# tests that need a reachable server but not the news server. E2E_LISTENER_ADDR is
+# "127.0.0.1:PORT".
+e2e_start_listener() {
+  local reply=${1:-<headlines><timeout>60</timeout><found>0</found></headlines>}
+  : > "$E2E_DIR/listener.log"
+  python3 - "$E2E_DIR/listener.log" "$reply" > "$E2E_DIR/listener.port" 2>/dev/null <<'PY' &
+import socket, sys
+log, reply = sys.argv[1], sys.argv[2].encode()
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", 0))
+server.listen(16)
+print(server.getsockname()[1], flush=True)
+while True:
+    conn, _ = server.accept()
+    conn.settimeout(5)
+    data = b""
+    try:
+        while b"\r\n\r\n" not in data:
+            chunk = conn.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+        head, _, body = data.partition(b"\r\n\r\n")
+        length = 0
+        for line in head.split(b"\r\n"):
+            if line.lower().startswith(b"content-length:"):
+                length = int(line.split(b":", 1)[1].strip() or 0)
+        while len(body) < length:
+            chunk = conn.recv(65536)
+            if not chunk:
+                break
+            body += chunk
+        conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + reply)
+    except OSError:
+        pass
+    conn.close()
+    with open(log, "a") as f:
+        f.write((head.split(b"\r\n")[0] if data else b"(nothing)").decode("latin-1") + "\n")
+PY
+  E2E_LISTENER_PID=$!
+  E2E_PIDS+=($E2E_LISTENER_PID)
+  e2e_poll 10 test -s "$E2E_DIR/listener.port" || return 1
+  E2E_LISTENER_ADDR="127.0.0.1:$(head -n1 "$E2E_DIR/listener.port")"
+}
+
+# Starts the news server when the build has one, else the trivial listener; E2E_NEWS_ADDR is
+# the address to give the ticker with "-server=".
+e2e_start_any_server() {
+  if [[ -x "$E2E_SERVER" ]] && e2e_start_server; then
+    E2E_NEWS_ADDR=$E2E_SERVER_ADDR
+  else
+    e2e_start_listener || return 1
+    E2E_NEWS_ADDR=$E2E_LISTENER_ADDR
+  fi
 }
 
 # ---- checks ----
