@@ -41,12 +41,13 @@ thread_local RequestNote note;
 // one segment.
 class ConnectionStream : public httplib::Stream {
 public:
-    ConnectionStream(int fd, std::string head) : fd_(fd), in_(std::move(head)) {}
+    ConnectionStream(int fd, std::string head, int idle_ms)
+        : fd_(fd), idle_ms_(idle_ms), in_(std::move(head)) {}
 
     bool is_readable() const override {
         if (pos_ < in_.size()) return true;
         pollfd p{fd_, POLLIN, 0};
-        return poll(&p, 1, kIdleLimitMs) > 0;
+        return poll(&p, 1, idle_ms_) > 0;
     }
     bool is_writable() const override { return true; }
     ssize_t read(char* ptr, size_t size) override {
@@ -57,7 +58,7 @@ public:
             return static_cast<ssize_t>(n);
         }
         pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, kIdleLimitMs) <= 0) return -1;
+        if (poll(&p, 1, idle_ms_) <= 0) return -1;
         return recv(fd_, ptr, size, 0);
     }
     ssize_t write(const char* ptr, size_t size) override {
@@ -89,13 +90,14 @@ private:
     }
 
     int fd_;
+    int idle_ms_;
     std::string in_;
     size_t pos_ = 0;
     std::string out_;
 };
 
 // Sends everything, waiting up to the idle limit whenever the socket is full.
-bool SendAll(int fd, const std::string& data) {
+bool SendAll(int fd, const std::string& data, int idle_ms) {
     size_t sent = 0;
     while (sent < data.size()) {
         const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
@@ -106,7 +108,7 @@ bool SendAll(int fd, const std::string& data) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd p{fd, POLLOUT, 0};
-            if (poll(&p, 1, kIdleLimitMs) <= 0) return false;
+            if (poll(&p, 1, idle_ms) <= 0) return false;
             continue;
         }
         return false;
@@ -174,6 +176,8 @@ public:
                 return true;
             });
             if (!ok) {
+                // The library itself refuses a declared length over the limit with 413.
+                too_big = too_big || res.status == 413;
                 res.status = too_big ? 413 : 400;
                 res.set_content(too_big ? "too large\n" : "bad request\n", "text/plain");
                 return;
@@ -210,11 +214,12 @@ private:
     NewsService& service_;
 };
 
-HttpFront::HttpFront(NewsService& service, int workers, bool log_requests)
+HttpFront::HttpFront(NewsService& service, int workers, bool log_requests, int idle_limit_ms)
     : service_(service),
       engine_(new HttpEngine(service)),
       workers_(workers > 0 ? workers : 4),
-      log_requests_(log_requests) {
+      log_requests_(log_requests),
+      idle_limit_ms_(idle_limit_ms) {
     if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
 }
 
@@ -308,7 +313,7 @@ void HttpFront::EventLoop() {
     int64_t last_sweep = NowUs();
     epoll_event events[64];
     while (running) {
-        const int n = epoll_wait(ep, events, 64, 1000);
+        const int n = epoll_wait(ep, events, 64, std::min(1000, idle_limit_ms_ / 2 + 1));
         if (n < 0 && errno != EINTR) break;
         const int64_t now = NowUs();
         for (int i = 0; i < n; ++i) {
@@ -364,10 +369,10 @@ void HttpFront::EventLoop() {
                 }
             }
         }
-        if (now - last_sweep > 500000) {
+        if (now - last_sweep > std::min<int64_t>(500000, idle_limit_ms_ * 500)) {
             last_sweep = now;
             for (auto it = conns.begin(); it != conns.end();) {
-                if (now - it->second.last_us >= int64_t(kIdleLimitMs) * 1000) {
+                if (now - it->second.last_us >= int64_t(idle_limit_ms_) * 1000) {
                     epoll_ctl(ep, EPOLL_CTL_DEL, it->first, nullptr);
                     close(it->first);
                     it = conns.erase(it);
@@ -406,14 +411,14 @@ void HttpFront::Serve(Pending& p) {
                       "HTTP/1.0 %d %s\r\nContent-Type: text/plain\r\nContent-Length: %zu\r\n"
                       "Connection: close\r\n\r\n",
                       p.refuse, Reason(p.refuse), body.size());
-        SendAll(p.fd, head + body);
+        SendAll(p.fd, head + body, idle_limit_ms_);
         CloseAfterRefusal(p.fd);
         note.status = p.refuse;
         note.bytes = body.size();
     } else {
-        ConnectionStream stream(p.fd, std::move(p.bytes));
+        ConnectionStream stream(p.fd, std::move(p.bytes), idle_limit_ms_);
         engine_->ServeStream(stream);
-        SendAll(p.fd, stream.output());
+        SendAll(p.fd, stream.output(), idle_limit_ms_);
         if (note.status >= 400)
             CloseAfterRefusal(p.fd);
         else

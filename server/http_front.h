@@ -25,7 +25,9 @@ class HttpEngine;
 
 class HttpFront {
 public:
-    HttpFront(NewsService& service, int workers, bool log_requests = true);
+    // `idle_limit_ms`: how long a connection may send nothing before it is closed.
+    HttpFront(NewsService& service, int workers, bool log_requests = true,
+              int idle_limit_ms = kIdleLimitMs);
     ~HttpFront();
 
     // Binds the listening socket (port 0: any free port); false with a reason.
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<HttpEngine> engine_;
     int workers_;
     bool log_requests_;
+    int idle_limit_ms_;
     int listen_fd_ = -1;
     int wake_[2] = {-1, -1};
     int port_ = 0;
