@@ -18,6 +18,16 @@
 
 namespace {
 constexpr int kTurnMs = 11;
+
+// The dump writes every line feed as CR LF; the request's own line ends already are, so they
+// go in as bare line feeds and the file holds exactly the bytes that were sent.
+std::string WithoutCarriageReturns(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != '\r') out += c;
+    return out;
+}
 }  // namespace
 
 void NewsFetchHooks::Sleep(int milliseconds) { GetPlatform().Sleep(milliseconds); }
@@ -64,7 +74,7 @@ ExchangeOutcome NewsExchange(bool first_request, NewsFetchHooks& hooks, std::str
     }
 
     NewsRequest request = BuildNewsRequest(first_request);
-    WriteDumpFile("request.txt", request.text);
+    WriteDumpFile("request.txt", WithoutCarriageReturns(request.text));
     if (SocketSend(socket, request.text.data(), request.text.size()) <= 0) {
         // Start-up keeps waiting: the first-request-sent flag stays as it is.
         SocketClose(socket);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/log.h"
 #include "app/settings.h"
 #include "app/shared_state.h"
 #include "doc/records.h"
@@ -261,9 +262,24 @@ TEST_F(NewsExchangeTest, FirstPassFetchesDecodesAndHandsOff) {
     click_counter = 4;
     LoopbackPeer peer(vector_["reply"]);
     PointAt(peer.port());
+    std::string dir = ::testing::TempDir() + "/news_fetch_dump";
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    SetLogDirectory(dir);
+    SetDebugEnabled(true);
     RecordingHooks hooks;
     RunNewsPass(hooks);  // elapsed counter -1: the first pass
+    SetDebugEnabled(false);
+    SetLogDirectory("");
     std::string request = peer.Request();
+    std::ifstream dump(dir + "/request.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(dump), std::istreambuf_iterator<char>()),
+              request);  // the dump holds the bytes sent, CR LF line ends and all
+    std::ifstream log(dir + "/logfile.txt", std::ios::binary);
+    std::string log_text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log_text.find(" -> called from reaload proc\r\n"), std::string::npos);
+    // The token text is the reply's key: it never reaches a file.
+    EXPECT_EQ(log_text.find("marqticks"), std::string::npos);
+    EXPECT_EQ(request.find("marqticks"), std::string::npos);
     EXPECT_EQ(request.rfind("POST /?version=1.1.4.1&startup=yes&uid=", 0), 0u) << request;
     EXPECT_NE(request.find("&clicks=4 HTTP/1.0\r\n"), std::string::npos);
     EXPECT_EQ(request.substr(request.size() - 24), "&onpage_r=10&menu2[]=101");
