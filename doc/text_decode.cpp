@@ -5,9 +5,12 @@
 // The rules are stated as "search again from the beginning after every change". Done that way
 // a text of a few hundred kilobytes full of references or sections costs seconds, so each
 // clean-up here reaches the same result in one left-to-right sweep, stepping back only as far
-// as a change can create a new match.
+// as a change can create a new match; and the passes of the reference decoding, once a text
+// needs more than a few, look only where the pass before changed something.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <queue>
 #include <unordered_map>
 #include <vector>
 
@@ -265,14 +268,171 @@ bool ReplaceNumeric(std::string* text, std::unordered_map<uint32_t, int>* cache)
     return changed;
 }
 
+// Decodes references pass after pass on the text held as a linked list of its bytes. The first
+// pass reads every byte; later passes look only near the places an earlier step changed,
+// because a text a step has left alone has nothing for it anywhere else. So a text that needs
+// many passes (an entity escaped over and over) costs its changes, not passes times length.
+//
+// Within a step the next match looked at is always the leftmost one possible, which is what
+// searching again from the beginning after each change gives.
+class EntityDecoder {
+public:
+    explicit EntityDecoder(std::string* text)
+        : text_(*text),
+          end_(text->size()),
+          next_(end_ + 1),
+          prev_(end_ + 1),
+          gone_(end_ + 1, 0),
+          left_in_pass_(end_ + 1, 0) {
+        for (size_t i = 0; i <= end_; ++i) {
+            next_[i] = uint32_t(i + 1);
+            prev_[i] = uint32_t(i == 0 ? kNone : i - 1);
+        }
+    }
+
+    void Run() {
+        bool changed = true;
+        for (pass_ = 1; changed; ++pass_) {
+            changed = false;
+            for (int step = 0; step < kSteps; ++step) changed |= Step(step, pass_ == 1);
+        }
+        std::string out;
+        out.reserve(end_);
+        for (size_t node = head_; node != end_; node = next_[node]) out += text_[node];
+        text_.swap(out);
+    }
+
+private:
+    static constexpr size_t kNone = 0xFFFFFFFFu;  // nodes are 32-bit to keep the list small
+    static constexpr int kSteps = 7;  // the six named references, then the numeric ones
+    static constexpr int kNumeric = 6;
+    // How far before a changed byte a match that includes it can begin.
+    static size_t Reach(int step) {
+        return step == kNumeric ? kMaxReferenceText + 2 : kNamed[step].length - 1;
+    }
+
+    using Candidates = std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>>;
+
+    bool Step(int step, bool everything) {
+        Candidates candidates;
+        std::vector<size_t> dirty;
+        dirty.swap(dirty_[step]);
+        for (size_t node : dirty) {
+            if (!gone_[node]) AddAround(&candidates, node, Reach(step));
+        }
+        size_t cursor = everything ? head_ : end_;
+        bool changed = false;
+        for (;;) {
+            size_t node;
+            if (!candidates.empty() && (cursor == end_ || candidates.top() <= cursor)) {
+                node = candidates.top();
+                candidates.pop();
+            } else if (cursor != end_) {
+                node = cursor;
+                cursor = next_[cursor];
+            } else {
+                break;
+            }
+            if (gone_[node] || text_[node] != '&') continue;
+            size_t last = node;
+            char byte = 0;
+            if (!MatchAt(node, step, &last, &byte)) continue;
+            Replace(node, last, byte);
+            if (cursor != end_ && gone_[cursor]) cursor = next_[node];
+            AddAround(&candidates, node, Reach(step));
+            changed = true;
+        }
+        return changed;
+    }
+
+    // Whether a reference of this step begins at `node`; its last node and its byte if so.
+    bool MatchAt(size_t node, int step, size_t* last, char* byte) {
+        if (step != kNumeric) {
+            const NamedReference& ref = kNamed[step];
+            size_t at = node;
+            for (size_t i = 0; i < ref.length; ++i, at = next_[at]) {
+                if (at == end_ || text_[at] != ref.text[i]) return false;
+                *last = at;
+            }
+            *byte = ref.byte;
+            return true;
+        }
+        if (left_in_pass_[node] == pass_) return false;  // left in place earlier this pass
+        size_t at = next_[node];
+        if (at == end_ || text_[at] != '#') return false;
+        char reference[kMaxReferenceText + 1];
+        size_t length = 0;
+        uint32_t cp;
+        for (at = next_[at]; at != end_ && length <= kMaxReferenceText; at = next_[at]) {
+            if (text_[at] == ';') {
+                if (ReadCodePoint(reference, length, &cp) && ReferenceByte(cp, byte, &cache_)) {
+                    *last = at;
+                    return true;
+                }
+                break;
+            }
+            reference[length++] = text_[at];
+        }
+        left_in_pass_[node] = pass_;
+        return false;
+    }
+
+    // The reference from `first` to `last` becomes `byte`, kept in the first node.
+    void Replace(size_t first, size_t last, char byte) {
+        text_[first] = byte;
+        const size_t after = next_[last];
+        for (size_t node = next_[first]; node != after; node = next_[node]) gone_[node] = 1;
+        next_[first] = uint32_t(after);
+        prev_[after] = uint32_t(first);
+        for (auto& dirty : dirty_) dirty.push_back(first);
+    }
+
+    void AddAround(Candidates* candidates, size_t node, size_t reach) {
+        size_t from = node;
+        for (size_t i = 0; i < reach && prev_[from] != kNone; ++i) from = prev_[from];
+        // Every reference begins with '&'; a byte that becomes one is itself a changed node.
+        for (;; from = next_[from]) {
+            if (text_[from] == '&') candidates->push(from);
+            if (from == node) break;
+        }
+    }
+
+    std::string& text_;
+    const size_t end_;  // sentinel node after the last byte
+    size_t head_ = 0;   // the first byte is never removed: a replacement keeps its first node
+    std::vector<uint32_t> next_, prev_;
+    std::vector<uint8_t> gone_;
+    std::vector<uint32_t> left_in_pass_;  // pass in which a numeric reference stayed
+    std::vector<size_t> dirty_[kSteps];   // changed nodes each step has not looked near yet
+    uint32_t pass_ = 0;
+    std::unordered_map<uint32_t, int> cache_;
+};
+
 }  // namespace
 
 void DecodeEntities(std::string* text) {
     if (!text) return;
+    // Nearly every text is done in one or two passes, which a plain sweep does without the
+    // list's bookkeeping; a text that keeps changing goes on by its changes alone.
     std::unordered_map<uint32_t, int> cache;
-    // Every pass shortens the text or ends the loop, so this terminates.
-    for (bool changed = true; changed;) {
+    for (int pass = 0; pass < 3; ++pass) {
         if (text->find('&') == std::string::npos) return;
+        bool changed = false;
+        for (const NamedReference& ref : kNamed) changed |= ReplaceNamed(text, ref);
+        changed |= ReplaceNumeric(text, &cache);
+        if (!changed) return;
+    }
+    DecodeEntitiesByChanges(text);
+}
+
+void DecodeEntitiesByChanges(std::string* text) {
+    if (!text || text->find('&') == std::string::npos) return;
+    if (text->size() < 0xFFFFFFFFu) {
+        EntityDecoder(text).Run();
+        return;
+    }
+    std::unordered_map<uint32_t, int> cache;  // beyond 32-bit nodes: whole passes
+    for (bool changed = true; changed;) {
         changed = false;
         for (const NamedReference& ref : kNamed) changed |= ReplaceNamed(text, ref);
         changed |= ReplaceNumeric(text, &cache);

@@ -20,6 +20,10 @@ void StripTags(std::string* text);
 // escaped text is decoded fully. A numeric reference that cannot become a byte (no ';', more
 // than 15 characters, no digits, 0, above 0x10FFFF) is left as it stands.
 void DecodeEntities(std::string* text);
+// The same decoding, pass after pass, but each pass after the first looks only near the places
+// the one before changed. DecodeEntities goes over to it when a text needs many passes; it is
+// declared for the tests that hold both to the same rules.
+void DecodeEntitiesByChanges(std::string* text);
 
 // Writes the UTF-8 bytes of `code_point` at out (room for 4 bytes); returns the position after
 // the last byte written, or nullptr above 0x10FFFF. Surrogate values are encoded like others.

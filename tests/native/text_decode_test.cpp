@@ -58,6 +58,7 @@ TEST(DecodeText, PassesAndFlags) {
         {"&#38;#65;", 0, 1, 0, "A"},      // the new '&' begins a reference
         {"&&#35;65;", 0, 1, 0, "A"},      // the new '#' completes one that begins before it
         {"&#38;amp;", 0, 1, 0, "&"},      // needs a second pass
+        {"&#x&#52;1;", 0, 1, 0, "A"},     // left in the first pass, whole in the second
         // Within a step every search starts again from the beginning, so a new reference is
         // taken before a later step of the pass can change the text around it.
         {"&#65&amp;amp;;", 0, 1, 0, "A"},
@@ -95,6 +96,11 @@ TEST(DecodeText, PassesAndFlags) {
         std::string text = c.input;
         DecodeText(&text, c.strip_cdata, c.decode_entities, c.strip_tags);
         EXPECT_EQ(Visible(text), Visible(c.expected));
+        if (c.decode_entities && !c.strip_cdata && !c.strip_tags) {
+            text = c.input;
+            DecodeEntitiesByChanges(&text);
+            EXPECT_EQ(Visible(text), Visible(c.expected)) << "by changes";
+        }
     }
     DecodeText(nullptr, 1, 1, 1);  // a null text is left alone
 }
@@ -228,7 +234,29 @@ TEST(DecodeText, GeneratedTextsDecodeAsTheLiteralRulesSay) {
         std::string actual = input;
         DecodeText(&actual, flags & 1, flags & 2, flags & 4);
         ASSERT_EQ(Visible(actual), Visible(expected)) << Visible(input) << " flags " << flags;
+        if (flags == 2) {  // the by-changes decoder from its first pass on
+            actual = input;
+            DecodeEntitiesByChanges(&actual);
+            ASSERT_EQ(Visible(actual), Visible(expected)) << Visible(input) << " by changes";
+        }
     }
+}
+
+TEST(DecodeEntities, ManyPassesGoByChanges) {
+    // Each pass peels one "&#38;" and one "&amp;": as many passes as repetitions, and the
+    // literal rules would rescan the whole text every time.
+    std::string input = "&#38;";
+    for (int i = 0; i < 200; ++i) input += "amp;#38;";
+    input += "amp;#65; tail &#0; &#x41;";
+    std::string expected = input;
+    LiteralEntities(&expected);
+    EXPECT_EQ(expected, "A tail &#0; A");
+    std::string text = input;
+    DecodeEntities(&text);
+    EXPECT_EQ(text, expected);
+    text = input;
+    DecodeEntitiesByChanges(&text);
+    EXPECT_EQ(text, expected);
 }
 
 TEST(EncodeUtf8, Lengths) {
