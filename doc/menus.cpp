@@ -26,7 +26,7 @@ constexpr size_t kShortMeta = 10;
 std::vector<ServerMenu> BuildMenus(std::string_view meta) {
     std::vector<ServerMenu> menus;
     int32_t next_id = kFirstServerMenuId;
-    ElementList list(meta, "menu");
+    FieldList list(meta, "menu");
     std::string_view menu_text;
     while (list.Next(&menu_text)) {
         std::string_view visible;
@@ -39,7 +39,7 @@ std::vector<ServerMenu> BuildMenus(std::string_view meta) {
         menu.required = FirstElementIsYes(menu_text, "required");
         menu.menu_disabled = FirstElementIsYes(menu_text, "menu_disabled");
         menu.menu_separator = FirstElementIsYes(menu_text, "menu_separator");
-        ElementList options(menu_text, "option");
+        FieldList options(menu_text, "option");
         std::string_view option_text;
         while (options.Next(&option_text)) {
             MenuOption option;

@@ -9,6 +9,7 @@
 #include "app/shared_state.h"
 #include "doc/fields.h"
 #include "doc/parser.h"
+#include "doc/parser_steps.h"
 #include "doc/records.h"
 #include "doc/text_decode.h"
 
@@ -19,8 +20,8 @@ constexpr size_t kShortApplication = 10;
 constexpr size_t kShortVersion = 5;
 }  // namespace
 
-void ParseNotice(const char* document) {
-    const std::string application = FirstElementText(document ? document : "", "application");
+void ParseNoticeOf(std::string_view application_text) {
+    const std::string application(application_text);
     WriteDumpFile("application.txt", application);
     if (application.size() <= kShortApplication) return;
 

@@ -15,6 +15,7 @@
 #include "doc/fields.h"
 #include "doc/markup.h"
 #include "doc/parser.h"
+#include "doc/parser_steps.h"
 #include "doc/records.h"
 #include "doc/text_decode.h"
 
@@ -27,38 +28,54 @@ int32_t Clamp(int64_t value, int32_t low, int32_t high) {
     return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(value, low), high));
 }
 
-void FillRun(std::string_view run_text, TextRun* run) {
-    std::string_view content;
-    if (FirstElement(run_text, "content", &content)) {
-        run->text.assign(content.data(), content.size());
-        DecodeText(&run->text, 0, 1, 0);
+// The fields of a run and of an item, each found in one pass over the member's text.
+const char* const kRunFields[] = {"content",   "color",     "font",  "size",
+                                  "bold",      "underline", "strikeout", "italic"};
+enum RunField { kContent, kColor, kFont, kSize, kBold, kUnderline, kStrikeout, kItalic };
+const char* const kItemFields[] = {"href", "notnews", "donothide"};
+enum ItemField { kHref, kNotNews, kDoNotHide };
+
+template <size_t N>
+struct Fields {
+    explicit Fields(std::string_view text, const char* const (&names)[N]) {
+        FirstElements(text, names, N, content, present);
     }
-    const std::string color = FirstElementText(run_text, "color");
+    bool Yes(size_t i) const { return present[i] && content[i] == "yes"; }
+    int32_t Int(size_t i) const { return ReadInt(content[i]); }
+    std::string_view content[N];
+    bool present[N];
+};
+
+void FillRun(std::string_view run_text, TextRun* run) {
+    const Fields<8> f(run_text, kRunFields);
+    if (f.present[kContent]) {
+        run->text.assign(f.content[kContent].data(), f.content[kContent].size());
+        // Most runs hold no reference at all.
+        if (run->text.find('&') != std::string::npos) DecodeText(&run->text, 0, 1, 0);
+    }
+    const std::string color(f.content[kColor]);
     run->color = ParseColor(color.c_str());
-    run->font = Clamp(FirstElementInt(run_text, "font"), 0, 8);
-    run->size = Clamp(int64_t{FirstElementInt(run_text, "size")} + 2, 0, 4);
-    int32_t style = 0;
-    if (FirstElementIsYes(run_text, "bold")) style |= 1;
-    if (FirstElementIsYes(run_text, "underline")) style |= 2;
-    if (FirstElementIsYes(run_text, "strikeout")) style |= 8;
-    if (FirstElementIsYes(run_text, "italic")) style |= 4;
-    run->style = style;
+    run->font = Clamp(f.Int(kFont), 0, 8);
+    run->size = Clamp(int64_t{f.Int(kSize)} + 2, 0, 4);
+    run->style = (f.Yes(kBold) ? 1 : 0) | (f.Yes(kUnderline) ? 2 : 0) |
+                 (f.Yes(kStrikeout) ? 8 : 0) | (f.Yes(kItalic) ? 4 : 0);
 }
 
 // Returns whether the slot keeps the strip visible under autohide.
 bool FillSlot(std::string_view item, HeadlineSlot* slot) {
     *slot = HeadlineSlot();
-    ElementList runs(item, "text");
+    FieldList runs(item, "text");
     std::string_view run_text;
     while (runs.Next(&run_text)) {
         slot->runs.emplace_back();
         FillRun(run_text, &slot->runs.back());
     }
+    const Fields<3> f(item, kItemFields);
     slot->filled = 1;
-    slot->href = FirstElementText(item, "href");
+    slot->href.assign(f.content[kHref].data(), f.content[kHref].size());
     slot->measured = 0;
-    slot->is_news = FirstElementInt(item, "notnews") == 0 ? 1 : 0;
-    return slot->is_news || FirstElementInt(item, "donothide") == 1;
+    slot->is_news = f.Int(kNotNews) == 0 ? 1 : 0;
+    return slot->is_news || f.Int(kDoNotHide) == 1;
 }
 
 void FillPlaceholder(HeadlineSlot* slot) {
@@ -100,24 +117,20 @@ std::string TrayTipText(unsigned found) {
     return GetPlatform().LoadText(kTrayTipTextId) + count;
 }
 
-void ParseSlots(const char* document) {
-    const std::string_view text = document ? document : "";
+void ParseSlotsOf(std::string_view text, const DocumentTop& top) {
     std::lock_guard<std::recursive_mutex> lock(headline_lock);
 
-    int32_t found = FirstElementInt(text, "found");
+    int32_t found = ReadInt(top.found);
     if (found > kMaxHeadlineSlots) found = kMaxHeadlineSlots;
     if (found > 0 && found != headline_count) Reallocate(found);
 
-    refresh_interval_ms = TimeoutToMs(FirstElementInt(text, "timeout"));
-    std::string_view bgcolor;
-    if (FirstElement(text, "bgcolor", &bgcolor)) {
-        background_color = ParseColor(std::string(bgcolor).c_str());
-    }
+    refresh_interval_ms = TimeoutToMs(ReadInt(top.timeout));
+    if (top.has_bgcolor) background_color = ParseColor(std::string(top.bgcolor).c_str());
 
     const bool first_cycle = elapsed_ms < 0;
     const bool all = refill_all != 0;
     int32_t visible_count = 0;
-    ElementList items(text, "item");
+    FieldList items(text, "item");
     bool items_left = true;
     for (int32_t k = 0; k < headline_count; ++k) {
         std::string_view item;

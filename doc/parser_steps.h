@@ -1,0 +1,14 @@
+// Internal to the parser: the document's top-level elements found in one pass, handed to the
+// steps so a parse reads the whole document a fixed small number of times. Views point into
+// the document, which the caller keeps alive for the whole parse (under parse_lock).
+#pragma once
+#include <string_view>
+
+struct DocumentTop {
+    std::string_view found, timeout, bgcolor, meta, application;
+    bool has_bgcolor = false;
+};
+
+DocumentTop ReadDocumentTop(std::string_view document);
+void ParseSlotsOf(std::string_view document, const DocumentTop& top);
+void ParseNoticeOf(std::string_view application);
