@@ -120,6 +120,15 @@ size_t ElementList::Finder::FirstAtOrAfter(size_t from) {
     // A partial match that began before `from` cannot count; keep only its later borders.
     while (matched_ > 0 && scanned_ - matched_ < from) matched_ = border_[matched_ - 1];
     while (scanned_ < text_.size()) {
+        if (matched_ == 0) {  // nothing begun: skip straight to the next possible first byte
+            const void* first =
+                std::memchr(text_.data() + scanned_, pattern_[0], text_.size() - scanned_);
+            if (!first) {
+                scanned_ = text_.size();
+                break;
+            }
+            scanned_ = size_t(static_cast<const char*>(first) - text_.data());
+        }
         const char c = text_[scanned_++];
         while (matched_ > 0 && pattern_[matched_] != c) matched_ = border_[matched_ - 1];
         if (pattern_[matched_] == c) ++matched_;
