@@ -1,6 +1,7 @@
 // Fuzz target for the markup reader and the text clean-ups: checks that the linear element
 // walk agrees with ordinal look-ups on any text, and that DecodeText (every flag combination)
-// never grows a text, reads out of bounds or loops. Single-threaded; libFuzzer drives it.
+// never grows a text, reads out of bounds or loops, and that its shortcuts keep the rules'
+// results. Single-threaded; libFuzzer drives it.
 //
 // Input: byte 0 selects the clean-up flags (bits 0-2) and the element name (bits 3-4: three
 // names of the headline document, or the bytes up to the first '\n', at most 16).
@@ -17,6 +18,21 @@ namespace {
 
 void Check(bool ok) {
     if (!ok) std::abort();
+}
+
+// The CDATA rule as stated, searching from the beginning after every removal; the real one
+// takes shortcuts that must not change the result.
+std::string LiteralCdata(std::string t) {
+    size_t from = 0;
+    for (;;) {
+        const size_t p = t.find("<![CDATA[", from);
+        if (p == std::string::npos) return t;
+        const size_t q = t.find("]]>", p + 9);
+        if (q == std::string::npos) return t;
+        t.erase(q, 3);
+        t.erase(p, 9);
+        from = 0;
+    }
 }
 
 }  // namespace
@@ -66,5 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string whole = rest;
     DecodeText(&whole, flags & 1, flags & 2, flags & 4);
     Check(whole.size() <= rest.size());
+
+    // Both ways of running the reference passes must agree, as must the two CDATA rules.
+    if (flags == 2) {
+        std::string by_changes = rest;
+        DecodeEntitiesByChanges(&by_changes);
+        Check(by_changes == whole);
+    } else if (flags == 1) {
+        Check(LiteralCdata(rest) == whole);
+    }
     return 0;
 }
