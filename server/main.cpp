@@ -2,6 +2,7 @@
 // bundled demo when none is given), loads the feeds, opens the database and serves until
 // SIGTERM or SIGINT. The main thread runs the event loop; the catalog polls on a thread of
 // its own; worker threads answer the requests.
+#include <malloc.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -118,6 +119,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // zlib's compressor state (about 270 KiB) is made and freed for every reply; above glibc's
+    // default threshold each one would be a fresh mapping, zero-filled by the kernel and
+    // unmapped with a TLB flush on every core. Keep such blocks in the heap for reuse.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     signal(SIGPIPE, SIG_IGN);
     Catalog catalog(config);

@@ -7,7 +7,6 @@
 
 #include "app/md5hex.h"
 #include "net/news_request.h"
-#include "net/reply_decode.h"
 #include "server/document.h"
 
 namespace {
@@ -130,7 +129,7 @@ HttpReply NewsService::HandleNews(const std::string& query, const std::string& b
     r.content_type = "application/vnd.marquella.headlines";
     if (selection.encrypt) {
         long size = 0;
-        const std::string content = EncipherHeadlines(document, token, selection.compress, &size);
+        const std::string content = encoder_.Encipher(document, token, selection.compress, &size);
         r.headers.emplace_back("xml-size", std::to_string(size));
         if (selection.compress) r.headers.emplace_back("xml-zlib", "yes");
         r.body.reserve(content.size() + 32);

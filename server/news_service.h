@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "server/catalog.h"
+#include "server/reply_encoder.h"
 #include "server/selection.h"
 #include "server/server_config.h"
 #include "server/store.h"
@@ -49,6 +50,7 @@ private:
     Catalog& catalog_;
     Store& store_;
     SelectionNames names_;
+    ReplyEncoder encoder_;
     std::mutex meta_mutex_;
     std::map<std::string, std::pair<std::string, std::string>> meta_;  // base -> meta, app
 };

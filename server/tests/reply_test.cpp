@@ -11,6 +11,7 @@
 #include "doc/markup.h"
 #include "net/news_request.h"
 #include "net/reply_decode.h"
+#include "server/reply_encoder.h"
 #include "server_test_util.h"
 
 namespace {
@@ -103,19 +104,39 @@ TEST_F(Reply, EncipheredRepliesDecodeToThePlainDocument) {
     EXPECT_EQ(DecodeNewsReply(Wire(p), "unused"), plain);
 }
 
+// The server's encoder, cold and with its caches warm (each case twice, the caches shared), gives
+// the shared replies byte for byte.
 TEST(Vectors, EncoderGivesTheSharedReplies) {
     const auto records = ReadVectors("reply_pipeline.txt");
     ASSERT_FALSE(records.empty());
-    for (const Record& r : records) {
-        SCOPED_TRACE(r.at("name"));
-        long size = 0;
-        const std::string content =
-            EncipherHeadlines(Unhex(r.at("document_hex")), r.at("token"),
-                              r.at("compress") == "yes", &size);
-        EXPECT_EQ(content, Unhex(r.at("headlines_hex")));
-        EXPECT_EQ(std::to_string(size), r.at("wrapped_length"));
-        EXPECT_NE(Unhex(r.at("headers_hex")).find("xml-size: " + r.at("wrapped_length")),
-                  std::string::npos);
+    ReplyEncoder encoder(2, 2);
+    for (int round = 0; round < 2; ++round) {
+        for (const Record& r : records) {
+            SCOPED_TRACE(r.at("name") + (round ? " (cached)" : ""));
+            long size = 0;
+            const std::string content = encoder.Encipher(
+                Unhex(r.at("document_hex")), r.at("token"), r.at("compress") == "yes", &size);
+            EXPECT_EQ(content, Unhex(r.at("headlines_hex")));
+            EXPECT_EQ(std::to_string(size), r.at("wrapped_length"));
+            EXPECT_NE(Unhex(r.at("headers_hex")).find("xml-size: " + r.at("wrapped_length")),
+                      std::string::npos);
+        }
+    }
+}
+
+// The same document for many installations: one compressed form, a key each.
+TEST(Vectors, EncoderAgreesWithTheCoreForManyKeys) {
+    ReplyEncoder encoder(3, 1);
+    const std::string document = "<timeout>60</timeout><found>0</found><meta>R\xEEga</meta>";
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        const std::string token = "|~marqticks|~1.1.4.1|~" + std::to_string(i * 7919) + "|~";
+        for (bool compress : {true, false}) {
+            long a = 0, b = 0;
+            EXPECT_EQ(encoder.Encipher(document, token, compress, &a),
+                      EncipherHeadlines(document, token, compress, &b));
+            EXPECT_EQ(a, b);
+        }
     }
 }
 
