@@ -13,7 +13,9 @@ constexpr size_t kNone = std::string_view::npos;
 
 // A tab, a line break, '/' or a further letter after the name means another element or a form
 // the documents never use, so only these two count as the end of the name.
-bool EndsName(char c) { return c == '>' || c == ' '; }
+bool EndsName(char c) {
+    return c == '>' || c == ' ';
+}
 
 const char* FindOpening(const char* from, const std::string& pattern) {
     for (const char* at = std::strstr(from, pattern.c_str()); at;
@@ -25,7 +27,9 @@ const char* FindOpening(const char* from, const std::string& pattern) {
 
 // The index a failed look-up of ordinal k reports: k - 1, which must still differ from k so
 // that a caller's loop stops.
-int32_t Before(int32_t k) { return k == INT32_MIN ? -1 : k - 1; }
+int32_t Before(int32_t k) {
+    return k == INT32_MIN ? -1 : k - 1;
+}
 
 }  // namespace
 

@@ -29,27 +29,27 @@ int32_t TextToInt(const char* text);
 // which GetElement would leave the index different from k. The text must outlive the list.
 // The equivalence holds for texts without zero bytes (GetElement stops at the first one).
 class ElementList {
-public:
+   public:
     ElementList(std::string_view text, const char* name);
     bool Next(std::string_view* content);
     int32_t ordinal() const { return ordinal_; }  // of the element Next returned last
 
-private:
+   private:
     // Occurrences of one fixed pattern, found with a Knuth-Morris-Pratt automaton that keeps
     // its place: queries at non-decreasing positions read each byte of the text once.
     class Finder {
-    public:
+       public:
         Finder(std::string_view text, std::string pattern);
         // Start of the first occurrence that begins at or after `from`, or npos.
         size_t FirstAtOrAfter(size_t from);
         size_t size() const { return pattern_.size(); }
 
-    private:
+       private:
         std::string_view text_;
         std::string pattern_;
-        std::vector<size_t> border_;  // longest proper border of each pattern prefix
-        size_t scanned_ = 0;          // next text byte to feed the automaton
-        size_t matched_ = 0;          // pattern bytes matched so far, ending at scanned_
+        std::vector<size_t> border_;             // longest proper border of each pattern prefix
+        size_t scanned_ = 0;                     // next text byte to feed the automaton
+        size_t matched_ = 0;                     // pattern bytes matched so far, ending at scanned_
         size_t found_ = std::string_view::npos;  // last occurrence found
         size_t last_from_ = 0;
     };

@@ -26,7 +26,7 @@ constexpr size_t kCdataCloseLength = 3;
 // The text as a doubly linked list of its bytes, so that markers can be removed anywhere in
 // constant time while the two search positions keep their place.
 class LinkedText {
-public:
+   public:
     explicit LinkedText(const std::string& text)
         : text_(text), next_(text.size() + 1), prev_(text.size() + 1) {
         for (size_t i = 0; i <= text.size(); ++i) {
@@ -73,7 +73,7 @@ public:
         return out;
     }
 
-private:
+   private:
     const std::string& text_;
     std::vector<size_t> next_, prev_;  // node end() is a sentinel after the last byte
     size_t head_;
@@ -141,8 +141,8 @@ struct NamedReference {
 
 // In the order the passes apply them.
 constexpr NamedReference kNamed[] = {
-    {"&amp;", 5, '&'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''},
-    {"&nbsp;", 6, ' '}, {"&lt;", 4, '<'},  {"&gt;", 4, '>'},
+    {"&amp;", 5, '&'},  {"&quot;", 6, '"'}, {"&apos;", 6, '\''},
+    {"&nbsp;", 6, ' '}, {"&lt;", 4, '<'},   {"&gt;", 4, '>'},
 };
 
 constexpr size_t kMaxReferenceText = 15;
@@ -168,7 +168,9 @@ bool ReplaceNamed(std::string* text, const NamedReference& ref) {
     return changed;
 }
 
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 int DigitValue(char c, bool hex) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -216,8 +218,8 @@ bool ReferenceByte(uint32_t cp, char* byte, std::unordered_map<uint32_t, int>* c
         const char* end = EncodeUtf8(utf8, cp);
         std::string converted;
         int value = -1;
-        if (end && ConvertCharset(utf8, size_t(end - utf8), &converted, "utf-8",
-                                  "windows-1257") == 1 &&
+        if (end &&
+            ConvertCharset(utf8, size_t(end - utf8), &converted, "utf-8", "windows-1257") == 1 &&
             !converted.empty()) {
             value = static_cast<unsigned char>(converted[0]);
         }
@@ -276,7 +278,7 @@ bool ReplaceNumeric(std::string* text, std::unordered_map<uint32_t, int>* cache)
 // Within a step the next match looked at is always the leftmost one possible, which is what
 // searching again from the beginning after each change gives.
 class EntityDecoder {
-public:
+   public:
     explicit EntityDecoder(std::string* text)
         : text_(*text),
           end_(text->size()),
@@ -302,9 +304,9 @@ public:
         text_.swap(out);
     }
 
-private:
+   private:
     static constexpr size_t kNone = 0xFFFFFFFFu;  // nodes are 32-bit to keep the list small
-    static constexpr int kSteps = 7;  // the six named references, then the numeric ones
+    static constexpr int kSteps = 7;              // the six named references, then the numeric ones
     static constexpr int kNumeric = 6;
     // How far before a changed byte a match that includes it can begin.
     static size_t Reach(int step) {

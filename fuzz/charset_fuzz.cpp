@@ -14,9 +14,9 @@
 namespace {
 
 const char* const kCharsets[] = {
-    "utf-8",     "windows-1257", "iso-8859-13", "iso-8859-1", "windows-1251", "koi8-r",
-    "utf-16",    "utf-16le",     "utf-32",      "shift_jis",  "gb18030",      "iso-2022-jp",
-    "us-ascii",  "big5",         "euc-kr",      "no-such-charset",
+    "utf-8",    "windows-1257", "iso-8859-13", "iso-8859-1",      "windows-1251", "koi8-r",
+    "utf-16",   "utf-16le",     "utf-32",      "shift_jis",       "gb18030",      "iso-2022-jp",
+    "us-ascii", "big5",         "euc-kr",      "no-such-charset",
 };
 constexpr size_t kCount = sizeof kCharsets / sizeof *kCharsets;
 

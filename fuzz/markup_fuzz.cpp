@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static const char* const kNames[] = {"item", "text", "a"};
         name = kNames[choice];
     }
-    name = name.c_str();  // a name is a C string
+    name = name.c_str();                    // a name is a C string
     const std::string text = rest.c_str();  // GetElement sees the text up to its first zero
 
     // The walk must give what GetElement gives for k = 0, 1, 2, ... and stop where it stops.

@@ -88,10 +88,14 @@ TEST(GetElementInt, ReadsLikeAtoi) {
         int32_t index_after;
     };
     const Case cases[] = {
-        {"<n>12px</n>", 0, 12, 0},         {"<n> -5</n>", 0, -5, 0},
-        {"<n>+7</n>", 0, 7, 0},            {"<n>x1</n>", 0, 0, 0},
-        {"<m>3</m>", 0, 0, -1},            {"<n>1</n><n>2</n>", 1, 2, 1},
-        {"<n>1</n>", 4, 0, 0},             {"<n>99999999999</n>", 0, INT32_MAX, 0},
+        {"<n>12px</n>", 0, 12, 0},
+        {"<n> -5</n>", 0, -5, 0},
+        {"<n>+7</n>", 0, 7, 0},
+        {"<n>x1</n>", 0, 0, 0},
+        {"<m>3</m>", 0, 0, -1},
+        {"<n>1</n><n>2</n>", 1, 2, 1},
+        {"<n>1</n>", 4, 0, 0},
+        {"<n>99999999999</n>", 0, INT32_MAX, 0},
         {"<n>-99999999999</n>", 0, INT32_MIN, 0},
     };
     for (const Case& c : cases) {
@@ -105,10 +109,16 @@ TEST(GetElementInt, ReadsLikeAtoi) {
 
 TEST(TextToInt, BlanksSignDigitsAndLimits) {
     const std::pair<const char*, int32_t> cases[] = {
-        {"", 0},          {"abc", 0},         {"\t\n 3", 3},          {"-0", 0},
-        {"2147483647", INT32_MAX},            {"2147483648", INT32_MAX},
-        {"-2147483648", INT32_MIN},           {"-2147483649", INT32_MIN},
-        {"- 4", 0},       {"12.5", 12},
+        {"", 0},
+        {"abc", 0},
+        {"\t\n 3", 3},
+        {"-0", 0},
+        {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-2147483649", INT32_MIN},
+        {"- 4", 0},
+        {"12.5", 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
@@ -187,14 +197,15 @@ TEST(ElementList, NullNameYieldsNothing) {
 TEST(ElementList, GeneratedDocumentsWalkLikeGetElement) {
     // Pieces chosen so that random joins make nested, unclosed, attribute-bearing and
     // near-miss tags of the names below.
-    const char* pieces[] = {"<a>", "</a>", "<a ", "<a/>", "<ab>", "</ab>", ">",  "<",
-                            "</",  "a",    " ",   "x",    "</a",  "<a\t", "<aa>", "</aa>"};
+    const char* pieces[] = {"<a>", "</a>", "<a ", "<a/>", "<ab>", "</ab>", ">",    "<",
+                            "</",  "a",    " ",   "x",    "</a",  "<a\t",  "<aa>", "</aa>"};
     const char* names[] = {"a", "ab", "aa"};
     std::mt19937 random(20261215);
     for (int round = 0; round < 3000; ++round) {
         std::string text;
         const int length = int(random() % 40);
-        for (int i = 0; i < length; ++i) text += pieces[random() % (sizeof pieces / sizeof *pieces)];
+        for (int i = 0; i < length; ++i)
+            text += pieces[random() % (sizeof pieces / sizeof *pieces)];
         for (const char* name : names) {
             SCOPED_TRACE(text + " / " + name);
             ExpectSameWalk(text, name);

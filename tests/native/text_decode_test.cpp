@@ -49,16 +49,16 @@ TEST(DecodeText, PassesAndFlags) {
         {"&#19990;", 0, 1, 0, "?"},
         {"&#65;&#x42;C", 0, 1, 0, "ABC"},
         {"&#0065;", 0, 1, 0, "A"},
-        {"&#65abc;", 0, 1, 0, "A"},       // "%u" ignores what follows the digits
-        {"&# 65;", 0, 1, 0, "A"},         // and skips leading blanks
+        {"&#65abc;", 0, 1, 0, "A"},  // "%u" ignores what follows the digits
+        {"&# 65;", 0, 1, 0, "A"},    // and skips leading blanks
         {"&#+65;", 0, 1, 0, "A"},
-        {"&#x0x41;", 0, 1, 0, "A"},       // "%x" takes a 0x prefix
-        {"&#xD800;", 0, 1, 0, "?"},       // a surrogate is encoded, then refused by iconv
+        {"&#x0x41;", 0, 1, 0, "A"},  // "%x" takes a 0x prefix
+        {"&#xD800;", 0, 1, 0, "?"},  // a surrogate is encoded, then refused by iconv
         {"&#1114111;", 0, 1, 0, "?"},
-        {"&#38;#65;", 0, 1, 0, "A"},      // the new '&' begins a reference
-        {"&&#35;65;", 0, 1, 0, "A"},      // the new '#' completes one that begins before it
-        {"&#38;amp;", 0, 1, 0, "&"},      // needs a second pass
-        {"&#x&#52;1;", 0, 1, 0, "A"},     // left in the first pass, whole in the second
+        {"&#38;#65;", 0, 1, 0, "A"},   // the new '&' begins a reference
+        {"&&#35;65;", 0, 1, 0, "A"},   // the new '#' completes one that begins before it
+        {"&#38;amp;", 0, 1, 0, "&"},   // needs a second pass
+        {"&#x&#52;1;", 0, 1, 0, "A"},  // left in the first pass, whole in the second
         // Within a step every search starts again from the beginning, so a new reference is
         // taken before a later step of the pass can change the text around it.
         {"&#65&amp;amp;;", 0, 1, 0, "A"},
@@ -76,8 +76,8 @@ TEST(DecodeText, PassesAndFlags) {
         {"<![CDATA[]]><![CDATA[]]>", 1, 0, 0, ""},
         {"]]><![CDATA[x]]>", 1, 0, 0, "]]>x"},
         {"<![CDA<![CDATA[]]>TA[y]]>", 1, 0, 0, "y"},  // removal joins a new marker
-        {"<![CDATA[<![CDATA[]]]]>>", 1, 0, 0, ""},      // and a new "]]>"
-        {"<![CDATA[<b>x</b>]]>", 1, 0, 1, "x"},         // tags inside are not protected
+        {"<![CDATA[<![CDATA[]]]]>>", 1, 0, 0, ""},    // and a new "]]>"
+        {"<![CDATA[<b>x</b>]]>", 1, 0, 1, "x"},       // tags inside are not protected
         // Tags.
         {"a<b>c</b>d", 0, 0, 1, "acd"},
         {"x > y", 0, 0, 1, "x > y"},
@@ -107,11 +107,26 @@ TEST(DecodeText, PassesAndFlags) {
 
 TEST(DecodeEntities, ReferencesThatCannotBecomeAByteStay) {
     const char* cases[] = {
-        "&#;",  "&#0;", "&#00;", "&#x;", "&#x0;", "&#X41;", "&#-65;", "&#-0;", "&#abc;",
-        "&#65", "&#", "&",  "&#1114112;", "&#x110000;", "&#4294967361;",
+        "&#;",
+        "&#0;",
+        "&#00;",
+        "&#x;",
+        "&#x0;",
+        "&#X41;",
+        "&#-65;",
+        "&#-0;",
+        "&#abc;",
+        "&#65",
+        "&#",
+        "&",
+        "&#1114112;",
+        "&#x110000;",
+        "&#4294967361;",
         "&#0000000000000065;",  // 16 characters of reference text
         "&#x000000000000041;",  // 16 with the 'x'
-        "&#&#;", "&#;&#;&#;", "&#\xEE;",
+        "&#&#;",
+        "&#;&#;&#;",
+        "&#\xEE;",
     };
     for (const char* c : cases) {
         SCOPED_TRACE(c);
@@ -123,12 +138,10 @@ TEST(DecodeEntities, ReferencesThatCannotBecomeAByteStay) {
 
 TEST(DecodeEntities, SearchGoesOnAfterAReferenceLeftInPlace) {
     const std::pair<const char*, const char*> cases[] = {
-        {"&#abc&#65;", "&#abcA"},
-        {"&#;&#66;", "&#;B"},
-        {"&#0;&amp;&#0;", "&#0;&&#0;"},
-        {"&#000000000000065;", "A"},  // 15 characters is still a reference
-        {"&#x0000000000041;", "A"},
-        {"&#65&#66;", "A"},           // the first ';' closes the first reference
+        {"&#abc&#65;", "&#abcA"},    {"&#;&#66;", "&#;B"}, {"&#0;&amp;&#0;", "&#0;&&#0;"},
+        {"&#000000000000065;", "A"},                      // 15 characters is still a reference
+        {"&#x0000000000041;", "A"},  {"&#65&#66;", "A"},  // the first ';' closes the first
+                                                          // reference
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
@@ -187,9 +200,9 @@ bool LiteralReference(const std::string& ref, char* byte) {
 }
 
 void LiteralEntities(std::string* t) {
-    const std::pair<const char*, char> named[] = {{"&amp;", '&'}, {"&quot;", '"'},
+    const std::pair<const char*, char> named[] = {{"&amp;", '&'},   {"&quot;", '"'},
                                                   {"&apos;", '\''}, {"&nbsp;", ' '},
-                                                  {"&lt;", '<'},  {"&gt;", '>'}};
+                                                  {"&lt;", '<'},    {"&gt;", '>'}};
     for (bool changed = true; changed;) {
         changed = false;
         for (const auto& n : named) {
@@ -216,16 +229,17 @@ void LiteralEntities(std::string* t) {
 }
 
 TEST(DecodeText, GeneratedTextsDecodeAsTheLiteralRulesSay) {
-    const char* pieces[] = {"&amp;", "&",   "amp;", "#",   "&#",  "38;",   "35;",  "65;",
-                            ";",     "x",   "41",   "lt;", "&lt;", "<![CDATA[", "]]>", "]",
-                            "<",     ">",   "a",    "<b>", "0",   "257;", "x101;", "&#38;",
-                            " ",     "-",   "CDATA[", "<![", "quot;", "&gt;", "\xC4", "1",
-                            "65",    "&amp;amp;"};
+    const char* pieces[] = {"&amp;", "&",     "amp;",  "#",  "&#",  "38;",      "35;",
+                            "65;",   ";",     "x",     "41", "lt;", "&lt;",     "<![CDATA[",
+                            "]]>",   "]",     "<",     ">",  "a",   "<b>",      "0",
+                            "257;",  "x101;", "&#38;", " ",  "-",   "CDATA[",   "<![",
+                            "quot;", "&gt;",  "\xC4",  "1",  "65",  "&amp;amp;"};
     std::mt19937 random(1257);
     for (int round = 0; round < 20000; ++round) {
         std::string input;
         const int length = int(random() % 24);
-        for (int i = 0; i < length; ++i) input += pieces[random() % (sizeof pieces / sizeof *pieces)];
+        for (int i = 0; i < length; ++i)
+            input += pieces[random() % (sizeof pieces / sizeof *pieces)];
         const int flags = int(random() % 8);
         std::string expected = input;
         if (flags & 1) LiteralCdata(&expected);
@@ -297,9 +311,14 @@ TEST(ConvertCharset, Statuses) {
     const Case cases[] = {
         {"R\xC4\xABga", "utf-8", "windows-1257", 1, "\x52\xEE\x67\x61"},
         {"\x52\xEE\x67\x61", "windows-1257", "utf-8", 1, "R\xC4\xABga"},
-        {"a\xFF" "b", "utf-8", "windows-1257", 1, "a?b"},
-        {"a\xC4", "utf-8", "windows-1257", 1, "a?"},              // cut short at the end
-        {"\xE4\xB8\x96!", "utf-8", "windows-1257", 1, "?" "?" "?!"},  // one '?' per byte
+        {"a\xFF"
+         "b",
+         "utf-8", "windows-1257", 1, "a?b"},
+        {"a\xC4", "utf-8", "windows-1257", 1, "a?"},  // cut short at the end
+        {"\xE4\xB8\x96!", "utf-8", "windows-1257", 1,
+         "?"
+         "?"
+         "?!"},  // one '?' per byte
         {"", "utf-8", "windows-1257", 1, ""},
         {std::string("ab\0cd", 5), "utf-8", "windows-1257", 1, "ab"},  // a zero ends it
         {"x", "no-such-charset", "utf-8", -1, "unchanged"},
@@ -325,9 +344,15 @@ TEST(ConvertCharset, Statuses) {
 
 TEST(ParseColor, ReadsPairsFromTheEnd) {
     const std::pair<const char*, uint32_t> cases[] = {
-        {"FF0000", 0x000000FF}, {"00ff00", 0x0000FF00}, {"0000FF", 0x00FF0000},
-        {"123456", 0x00563412}, {"", 0},                {"#FF0000", 0x00000F0F},
-        {"A", 0xA},             {"ABC", 0xB},           {"zz0000", 0},
+        {"FF0000", 0x000000FF},
+        {"00ff00", 0x0000FF00},
+        {"0000FF", 0x00FF0000},
+        {"123456", 0x00563412},
+        {"", 0},
+        {"#FF0000", 0x00000F0F},
+        {"A", 0xA},
+        {"ABC", 0xB},
+        {"zz0000", 0},
         {"FFFFFFFFFF", 0xFFFFFFFF},  // more digits than fit simply wrap
     };
     for (const auto& c : cases) {
@@ -343,10 +368,10 @@ TEST(ParseVersion, WordsAndOrder) {
         uint16_t words[4];
     };
     const Case cases[] = {
-        {"1.2.10.3", {1, 2, 10, 3}}, {"2.0", {2, 0, 0, 0}},     {"3", {3, 0, 0, 0}},
-        {"1.2.", {1, 2, 0, 0}},      {"", {0, 0, 0, 0}},        {nullptr, {0, 0, 0, 0}},
+        {"1.2.10.3", {1, 2, 10, 3}}, {"2.0", {2, 0, 0, 0}},        {"3", {3, 0, 0, 0}},
+        {"1.2.", {1, 2, 0, 0}},      {"", {0, 0, 0, 0}},           {nullptr, {0, 0, 0, 0}},
         {"1.2.3.4.5", {1, 2, 3, 4}}, {"70000.1", {4464, 1, 0, 0}}, {"-1", {65535, 0, 0, 0}},
-        {"a.b", {0, 0, 0, 0}},       {".5", {0, 5, 0, 0}},      {"1..3", {1, 0, 3, 0}},
+        {"a.b", {0, 0, 0, 0}},       {".5", {0, 5, 0, 0}},         {"1..3", {1, 0, 3, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(null)");
