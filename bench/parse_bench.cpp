@@ -133,10 +133,11 @@ public:
         for (const Run& run : runs) {
             if (run.iterations <= 0 || run.run_type != Run::RT_Iteration) continue;
             const double t = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-            auto it = seconds_per_iteration.find(run.benchmark_name());
-            if (it == seconds_per_iteration.end() || t < it->second) {
-                seconds_per_iteration[run.benchmark_name()] = t;
-            }
+            std::string name = run.benchmark_name();
+            const size_t repeats = name.find("/repeats:");
+            if (repeats != std::string::npos) name.resize(repeats);
+            auto it = seconds_per_iteration.find(name);
+            if (it == seconds_per_iteration.end() || t < it->second) seconds_per_iteration[name] = t;
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -4,11 +4,13 @@
 #pragma once
 #include <string_view>
 
+#include "doc/tag_index.h"
+
 struct DocumentTop {
     std::string_view found, timeout, bgcolor, meta, application;
     bool has_bgcolor = false;
 };
 
-DocumentTop ReadDocumentTop(std::string_view document);
-void ParseSlotsOf(std::string_view document, const DocumentTop& top);
+DocumentTop ReadDocumentTop(const TagIndex& index);
+void ParseSlotsOf(const TagIndex& index, const DocumentTop& top);
 void ParseNoticeOf(std::string_view application);

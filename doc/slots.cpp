@@ -16,6 +16,7 @@
 #include "doc/markup.h"
 #include "doc/parser.h"
 #include "doc/parser_steps.h"
+#include "doc/tag_index.h"
 #include "doc/records.h"
 #include "doc/text_decode.h"
 
@@ -37,8 +38,10 @@ enum ItemField { kHref, kNotNews, kDoNotHide };
 
 template <size_t N>
 struct Fields {
-    explicit Fields(std::string_view text, const char* const (&names)[N]) {
-        FirstElements(text, names, N, content, present);
+    explicit Fields(const TagRange& range, const char* const (&names)[N]) {
+        TagRange ranges[N];
+        FirstTagElements(range, names, N, ranges, present);
+        for (size_t i = 0; i < N; ++i) content[i] = ranges[i].View();
     }
     bool Yes(size_t i) const { return present[i] && content[i] == "yes"; }
     int32_t Int(size_t i) const { return ReadInt(content[i]); }
@@ -46,7 +49,7 @@ struct Fields {
     bool present[N];
 };
 
-void FillRun(std::string_view run_text, TextRun* run) {
+void FillRun(const TagRange& run_text, TextRun* run) {
     const Fields<8> f(run_text, kRunFields);
     if (f.present[kContent]) {
         run->text.assign(f.content[kContent].data(), f.content[kContent].size());
@@ -62,10 +65,10 @@ void FillRun(std::string_view run_text, TextRun* run) {
 }
 
 // Returns whether the slot keeps the strip visible under autohide.
-bool FillSlot(std::string_view item, HeadlineSlot* slot) {
+bool FillSlot(const TagRange& item, HeadlineSlot* slot) {
     *slot = HeadlineSlot();
-    FieldList runs(item, "text");
-    std::string_view run_text;
+    TagList runs(item, "text");
+    TagRange run_text;
     while (runs.Next(&run_text)) {
         slot->runs.emplace_back();
         FillRun(run_text, &slot->runs.back());
@@ -117,7 +120,7 @@ std::string TrayTipText(unsigned found) {
     return GetPlatform().LoadText(kTrayTipTextId) + count;
 }
 
-void ParseSlotsOf(std::string_view text, const DocumentTop& top) {
+void ParseSlotsOf(const TagIndex& index, const DocumentTop& top) {
     std::lock_guard<std::recursive_mutex> lock(headline_lock);
 
     int32_t found = ReadInt(top.found);
@@ -130,10 +133,10 @@ void ParseSlotsOf(std::string_view text, const DocumentTop& top) {
     const bool first_cycle = elapsed_ms < 0;
     const bool all = refill_all != 0;
     int32_t visible_count = 0;
-    FieldList items(text, "item");
+    TagList items(WholeText(index), "item");
     bool items_left = true;
     for (int32_t k = 0; k < headline_count; ++k) {
-        std::string_view item;
+        TagRange item;
         const bool exists = items_left && items.Next(&item);
         if (!exists) items_left = false;
         HeadlineSlot& slot = headline_slots[static_cast<size_t>(k)];

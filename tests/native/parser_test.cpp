@@ -272,3 +272,113 @@ TEST_F(ParseTest, NullAndEmptyDocumentsShowThePlaceholder) {
 }
 
 }  // namespace
+
+// ---- the parser's own element walks against the markup reader's ordinal look-ups ----
+
+#include <random>
+
+#include "doc/fields.h"
+#include "doc/markup.h"
+#include "doc/tag_index.h"
+
+namespace {
+
+// Contents GetElement gives for k = 0, 1, ... until the index reports the end.
+std::vector<std::string> OrdinalContents(const std::string& text, const char* name) {
+    std::vector<std::string> contents;
+    for (int32_t k = 0;; ++k) {
+        int32_t index = k;
+        std::string content = GetElement(text.c_str(), name, &index);
+        if (index != k) return contents;
+        contents.push_back(content);
+    }
+}
+
+std::vector<std::string> FieldListContents(const std::string& text, const char* name) {
+    std::vector<std::string> contents;
+    FieldList list(text, name);
+    std::string_view content;
+    while (list.Next(&content)) contents.emplace_back(content);
+    return contents;
+}
+
+// Walks `outer` over the whole text and `inner` inside each outer element, through the index.
+std::vector<std::string> TagListContents(const TagRange& range, const char* name) {
+    std::vector<std::string> contents;
+    TagList list(range, name);
+    TagRange content;
+    while (list.Next(&content)) contents.emplace_back(content.View());
+    return contents;
+}
+
+void ExpectSameWalks(const std::string& text) {
+    SCOPED_TRACE(text);
+    const TagIndex index(text);
+    const char* names[] = {"a", "ab", "b"};
+    for (const char* name : names) {
+        const std::vector<std::string> expected = OrdinalContents(text, name);
+        EXPECT_EQ(FieldListContents(text, name), expected) << name;
+        EXPECT_EQ(TagListContents(WholeText(index), name), expected) << name;
+        // First elements, alone and several at once.
+        std::string_view first;
+        const bool present = FirstElement(text, name, &first);
+        EXPECT_EQ(present, !expected.empty());
+        if (present && !expected.empty()) {
+            EXPECT_EQ(std::string(first), expected[0]);
+        }
+        TagRange ranges[3];
+        bool found[3];
+        FirstTagElements(WholeText(index), names, 3, ranges, found);
+        // Inside each element of this name, the nested walks agree too.
+        TagList outer(WholeText(index), name);
+        TagRange content;
+        for (size_t k = 0; outer.Next(&content); ++k) {
+            const std::string inner_text(content.View());
+            for (size_t n = 0; n < 3; ++n) {
+                EXPECT_EQ(TagListContents(content, names[n]), OrdinalContents(inner_text, names[n]))
+                    << name << " " << k << " " << names[n];
+                TagRange inner_first[1];
+                bool inner_found[1];
+                FirstTagElements(content, &names[n], 1, inner_first, inner_found);
+                const std::vector<std::string> inner = OrdinalContents(inner_text, names[n]);
+                EXPECT_EQ(inner_found[0], !inner.empty());
+                if (inner_found[0] && !inner.empty()) {
+                    EXPECT_EQ(std::string(inner_first[0].View()), inner[0]);
+                }
+            }
+        }
+        for (size_t n = 0; n < 3; ++n) {
+            const std::vector<std::string> all = OrdinalContents(text, names[n]);
+            EXPECT_EQ(found[n], !all.empty()) << names[n];
+            if (found[n] && !all.empty()) {
+                EXPECT_EQ(std::string(ranges[n].View()), all[0]);
+            }
+        }
+    }
+}
+
+TEST(ParserWalks, AgreeWithOrdinalLookUps) {
+    const char* cases[] = {
+        "<a>1</a><a>2</a>",        "<a>x<a>y</a>z</a>",      "<a>open",
+        "<ab>1</ab><a>2</a>",      "<a class=1>v</a>",       "<a/><a>k</a>",
+        "<a\t>no</a><a >yes</a>",  "<a>no close</b>",        "<a <a>>m</a>",
+        "<a>1</a><a>unclosed",     "<a",                     "<a ",
+        "</a><a></a>",             "<b><a>in</a></b><a>o</a>", "<a>x</a ><a>y</a>",
+        "<<a>>z</a>",              "",                       "<a>\xE2</a>",
+    };
+    for (const char* text : cases) ExpectSameWalks(text);
+
+    const char* pieces[] = {"<a>", "</a>", "<a ", "<a", "a>", ">",     "<",  " ", "x",
+                            "<ab>", "</ab>", "<b>", "</b>", "</a", "<a/>", "</b", "b"};
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<size_t> pick(0, sizeof pieces / sizeof pieces[0] - 1);
+    std::uniform_int_distribution<int> length(0, 24);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int n = length(random); n > 0; --n) text += pieces[pick(random)];
+        ExpectSameWalks(text);
+        if (HasFailure()) break;
+    }
+}
+
+}  // namespace
