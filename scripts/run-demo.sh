@@ -2,10 +2,11 @@
 # What "make run" runs: the news server with its demo content (when the build has it) on
 # 127.0.0.1:8080 and the ticker against it through scripts/marquella. Without a display the
 # ticker runs on Xvfb and screenshots land in the folder the launcher prints. Ctrl-C closes the
-# ticker (it saves its settings) and then stops the server.
+# ticker (it saves its settings) and then stops the server. MARQUELLA_SERVER and
+# MARQUELLA_DEMO_ADDRESS choose another server program and address.
 set -u
 root=$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)
-server=$root/build/native/marquella-server
+server=${MARQUELLA_SERVER:-$root/build/native/marquella-server}
 address=${MARQUELLA_DEMO_ADDRESS:-127.0.0.1:8080}
 server_pid=""
 launcher_pid=""
@@ -32,7 +33,10 @@ else
   echo "run-demo: $server is not built; the ticker will show what it does without a server"
 fi
 
-echo "run-demo: starting the ticker; Ctrl-C ends the demo"
+# The ticker's working folder, where "-debug" leaves its log and dump files.
+workdir=${MARQUELLA_DEMO_DIR:-$root/build/demo}
+mkdir -p "$workdir" && cd "$workdir" || exit 1
+echo "run-demo: starting the ticker in $workdir; Ctrl-C ends the demo"
 "$root/scripts/marquella" "-server=$address" "$@" &
 launcher_pid=$!
 # Ctrl-C is passed on as TERM: a background job of a script ignores INT. The launcher then
