@@ -129,9 +129,11 @@ int main(int argc, char** argv) {
     Catalog catalog(config);
     catalog.Reload(static_cast<uint32_t>(std::time(nullptr)));
     NewsService service(config, catalog, store);
+    // A worker waits (at most the idle limit) for a slow body; keep enough of them that a few
+    // slow clients do not hold up everyone else.
     const int workers =
         config.workers > 0 ? config.workers
-                           : std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
+                           : std::max(8, 4 * static_cast<int>(std::thread::hardware_concurrency()));
     HttpFront front(service, workers);
     if (!front.Bind(config.listen_host, config.listen_port, &error)) {
         std::fprintf(stderr, "marquella-server: %s\n", error.c_str());
