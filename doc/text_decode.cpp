@@ -341,7 +341,10 @@ class EntityDecoder {
             if (!MatchAt(node, step, &last, &byte)) continue;
             Replace(node, last, byte);
             if (cursor != end_ && gone_[cursor]) cursor = next_[node];
-            AddAround(&candidates, node, Reach(step));
+            // A numeric reference before the new byte was either looked at already in this
+            // pass or lies where nothing changed, so it stays as a pass would leave it; only
+            // one that the new byte completes, beginning at it or just before it, is new.
+            AddAround(&candidates, node, step == kNumeric ? 1 : Reach(step));
             changed = true;
         }
         return changed;

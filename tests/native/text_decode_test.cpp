@@ -59,6 +59,12 @@ TEST(DecodeText, PassesAndFlags) {
         {"&&#35;65;", 0, 1, 0, "A"},   // the new '#' completes one that begins before it
         {"&#38;amp;", 0, 1, 0, "&"},   // needs a second pass
         {"&#x&#52;1;", 0, 1, 0, "A"},  // left in the first pass, whole in the second
+        // Found by fuzzing: in the second pass the reference at 4 becomes '&' and completes
+        // "&#8;", which leaves the one at 0 reading "85" + 0x08 + ';'. That one was left in
+        // place earlier in the same pass (too long then), so it stays.
+        {"&#85&#38\xC8\x9E\x92"
+         "8&a&apE&#38;;#8;",
+         0, 1, 0, "&#85\x08"},
         // Within a step every search starts again from the beginning, so a new reference is
         // taken before a later step of the pass can change the text around it.
         {"&#65&amp;amp;;", 0, 1, 0, "A"},
@@ -237,7 +243,8 @@ TEST(DecodeText, GeneratedTextsDecodeAsTheLiteralRulesSay) {
     std::mt19937 random(1257);
     for (int round = 0; round < 20000; ++round) {
         std::string input;
-        const int length = int(random() % 24);
+        // Every fourth text is long, so that references lie beyond the reach of a change.
+        const int length = int(random() % (round % 4 == 0 ? 80 : 24));
         for (int i = 0; i < length; ++i)
             input += pieces[random() % (sizeof pieces / sizeof *pieces)];
         const int flags = int(random() % 8);
