@@ -14,7 +14,7 @@ struct CommandLineOptions {
     bool has_server = false;
     std::string server;  // "-server=" value, host[:port]
     bool has_path = false;
-    std::string path;    // "-path=" value
+    std::string path;  // "-path=" value
     // "-port=" is accepted when its value reads as a positive number; nothing uses it yet.
     bool has_port = false;
     int port = 0;

@@ -28,7 +28,8 @@ std::string InstallIdFromCtime(const std::string& ctime_bytes) {
     RuntimeRand rand;
     for (size_t i = 0; i < 26; ++i) {
         unsigned value = static_cast<unsigned char>(ctime_bytes[i]);
-        mixed[i] = static_cast<unsigned char>((static_cast<unsigned>(rand.Next()) * value) % 255 + 1);
+        mixed[i] =
+            static_cast<unsigned char>((static_cast<unsigned>(rand.Next()) * value) % 255 + 1);
     }
     return Md5Hex(mixed, sizeof mixed);
 }

@@ -10,13 +10,13 @@
 // 2^32 from x = 1, each output (x >> 16) & 0x7FFF. glibc's rand() is a different generator, so
 // identifiers made on Windows and here could not be told apart otherwise.
 class RuntimeRand {
-public:
+   public:
     int Next() {
         state_ = state_ * 214013u + 2531011u;
         return static_cast<int>((state_ >> 16) & 0x7FFF);
     }
 
-private:
+   private:
     uint32_t state_ = 1;
 };
 

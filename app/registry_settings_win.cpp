@@ -14,7 +14,7 @@ namespace {
 
 // Closes the key on every path out of a function.
 class KeyHolder {
-public:
+   public:
     KeyHolder() = default;
     ~KeyHolder() {
         if (key_) RegCloseKey(key_);
@@ -24,7 +24,7 @@ public:
     HKEY* Out() { return &key_; }
     HKEY Get() const { return key_; }
 
-private:
+   private:
     HKEY key_ = nullptr;
 };
 
@@ -41,8 +41,8 @@ bool RegistrySettingsStore::Read(const std::string& name, std::string* text) {
     char buffer[kMaxSettingText + 1] = {};
     DWORD size = sizeof(buffer);
     DWORD type = 0;
-    if (RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type,
-                         reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
+    if (RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer),
+                         &size) != ERROR_SUCCESS)
         return false;
     // A value stored without its terminating zero may fill the buffer exactly; never read past it.
     buffer[kMaxSettingText] = '\0';

@@ -10,12 +10,12 @@
 extern const char kSettingsKeyPath[];
 
 class RegistrySettingsStore : public SettingsStore {
-public:
+   public:
     explicit RegistrySettingsStore(const std::string& key_path = kSettingsKeyPath);
     bool Read(const std::string& name, std::string* text) override;
     bool Exists(const std::string& name) override;
     void Write(const std::string& name, const std::string& text) override;
 
-private:
+   private:
     std::string key_path_;
 };

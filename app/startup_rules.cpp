@@ -19,14 +19,22 @@ int32_t UtcCorrection() {
 std::string OsDescriptor(uint32_t platform_id, uint32_t major, uint32_t minor) {
     const char* code = "??";
     switch (platform_id) {
-        case 0: code = "31"; break;
-        case 1: code = "9X"; break;
-        case 2: code = "NT"; break;
+        case 0:
+            code = "31";
+            break;
+        case 1:
+            code = "9X";
+            break;
+        case 2:
+            code = "NT";
+            break;
     }
     return std::string(code) + "," + std::to_string(major) + "," + std::to_string(minor);
 }
 
-int ProxyMode(bool exists, int32_t stored) { return exists ? stored % 3 : kProxySystem; }
+int ProxyMode(bool exists, int32_t stored) {
+    return exists ? stored % 3 : kProxySystem;
+}
 
 std::string ProxyFromServerList(const std::string& list) {
     size_t at = list.find("http=");
@@ -57,9 +65,13 @@ void StepForStartupSpeed(int32_t speed, int32_t* interval_ms, int32_t* size_pixe
     if (speed == 3) *interval_ms = 80;
 }
 
-int32_t ChannelRefreshIndex(int32_t stored) { return stored < 0 ? 0 : stored > 6 ? 6 : stored; }
+int32_t ChannelRefreshIndex(int32_t stored) {
+    return stored < 0 ? 0 : stored > 6 ? 6 : stored;
+}
 
-int32_t AutohideSetting(int32_t stored) { return stored == 1 ? 1 : 0; }
+int32_t AutohideSetting(int32_t stored) {
+    return stored == 1 ? 1 : 0;
+}
 
 StripGeometry DefaultStripGeometry(int32_t desktop_right, int32_t desktop_bottom,
                                    int32_t strip_height, StoredValue width, StoredValue xpos,

@@ -6,17 +6,17 @@
 #include <string>
 
 extern HINSTANCE app_instance;
-extern HWND strip_window;            // the strip
-extern HICON icon_app;               // icon 100, window class icon
-extern HICON icon_tray;              // icon 101
-extern HBITMAP bitmap_logo;          // bitmap 105, 109 x 13
-extern HBITMAP bitmap_106;           // bitmap 106
-extern HBITMAP bitmap_separator;     // bitmap 109, 34 x 13
-extern HBITMAP bitmap_mark_on;       // bitmap 113, 16 x 16
-extern HBITMAP bitmap_mark_off;      // bitmap 114, 16 x 16
+extern HWND strip_window;         // the strip
+extern HICON icon_app;            // icon 100, window class icon
+extern HICON icon_tray;           // icon 101
+extern HBITMAP bitmap_logo;       // bitmap 105, 109 x 13
+extern HBITMAP bitmap_106;        // bitmap 106
+extern HBITMAP bitmap_separator;  // bitmap 109, 34 x 13
+extern HBITMAP bitmap_mark_on;    // bitmap 113, 16 x 16
+extern HBITMAP bitmap_mark_off;   // bitmap 114, 16 x 16
 extern SIZE logo_size, bitmap_106_size, separator_size;
-extern int logpixelsy;               // vertical pixels per logical inch of the display
-extern RECT cached_window_rect;      // refreshed by the window procedure (window thread)
+extern int logpixelsy;           // vertical pixels per logical inch of the display
+extern RECT cached_window_rect;  // refreshed by the window procedure (window thread)
 extern HBRUSH white_brush;
 extern HANDLE scroll_thread_handle;
 
@@ -38,7 +38,7 @@ int LoadMessageText(int id, int slot);
 // e-mail address this way); a "%%" stays a "%".
 std::string FormatMessageText(int id, const std::string& argument);
 
-extern HANDLE news_thread_handle;    // held by start-up, waited for at shutdown
+extern HANDLE news_thread_handle;  // held by start-up, waited for at shutdown
 
 // Loads icons 100 and 101 and bitmaps 105, 106, 109, 113 and 114 from `instance` into the
 // handles above and records the bitmaps' sizes. Returns false when any is missing (those

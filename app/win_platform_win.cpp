@@ -11,7 +11,9 @@
 #include "app/win_globals.h"
 #include "ticker/strip_win.h"
 
-std::string Win32Platform::LoadText(int id) { return LoadMessageText(id); }
+std::string Win32Platform::LoadText(int id) {
+    return LoadMessageText(id);
+}
 
 void Win32Platform::SetTrayTip(const std::string& tip) {
     std::lock_guard<std::mutex> lock(tip_mutex_);
@@ -23,14 +25,18 @@ std::string Win32Platform::TrayTip() {
     return tray_tip_;
 }
 
-void Win32Platform::ApplyAutohide() { ApplyAutohideAfterParse(); }
+void Win32Platform::ApplyAutohide() {
+    ApplyAutohideAfterParse();
+}
 
 void Win32Platform::OpenLink(const std::string& url) {
     if (!IsWebLink(url)) return;
     ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-uint32_t Win32Platform::Now() { return static_cast<uint32_t>(std::time(nullptr)); }
+uint32_t Win32Platform::Now() {
+    return static_cast<uint32_t>(std::time(nullptr));
+}
 
 void Win32Platform::Sleep(int milliseconds) {
     ::Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);

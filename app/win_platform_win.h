@@ -8,7 +8,7 @@
 #include "app/platform.h"
 
 class Win32Platform : public Platform {
-public:
+   public:
     std::string LoadText(int id) override;
     // Kept for the tray icon, which reads it with TrayTip() when it adds or modifies the icon.
     void SetTrayTip(const std::string& tip) override;
@@ -20,7 +20,7 @@ public:
     uint32_t Now() override;
     void Sleep(int milliseconds) override;
 
-private:
+   private:
     std::mutex tip_mutex_;
     std::string tray_tip_;
 };

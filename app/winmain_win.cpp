@@ -155,8 +155,8 @@ void ReadOwnVersion() {
         HGLOBAL loaded = found ? LoadResource(app_instance, found) : nullptr;
         const void* data = loaded ? LockResource(loaded) : nullptr;
         DWORD length = found ? SizeofResource(app_instance, found) : 0;
-        if (data && length) block.assign(static_cast<const char*>(data),
-                                         static_cast<const char*>(data) + length);
+        if (data && length)
+            block.assign(static_cast<const char*>(data), static_cast<const char*>(data) + length);
     }
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT fixed_size = 0;
@@ -206,7 +206,9 @@ HANDLE StartWorker(LPTHREAD_START_ROUTINE body, HWND strip, int priority) {
     return thread;
 }
 
-bool ThreadEnded(HANDLE thread) { return !thread || WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }
+bool ThreadEnded(HANDLE thread) {
+    return !thread || WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+}
 
 // Waits until the held worker threads have ended; false when one is still running after the
 // limit (it is then left alone and the records it may use are not freed).
@@ -398,10 +400,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line_text, int) 
                                                   Stored("width"), Stored("xpos"), Stored("ypos"));
     LoadMessageText(IDS_CLASS_NAME, 0);
     LoadMessageText(IDS_TITLE, 1);
-    strip_window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, message_slots[0],
-                                   message_slots[1], WS_POPUP | WS_BORDER | WS_THICKFRAME,
-                                   geometry.x, geometry.y, geometry.width, geometry.height,
-                                   nullptr, nullptr, instance, nullptr);
+    strip_window =
+        CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, message_slots[0], message_slots[1],
+                        WS_POPUP | WS_BORDER | WS_THICKFRAME, geometry.x, geometry.y,
+                        geometry.width, geometry.height, nullptr, nullptr, instance, nullptr);
     if (!strip_window) {
         ReleaseFontTable();
         return StopEarly(true);

@@ -60,8 +60,9 @@ TEST(CommandLine, PortReadOnlyWhenPositive) {
         bool accepted;
         int port;
     } rows[] = {
-        {"-port=8080", true, 8080}, {"-port=1 -debug", true, 1}, {"-port=0", false, 0},
-        {"-port=-5", false, 0},     {"-port=80x", false, 0},     {"-port=", false, 0},
+        {"-port=8080", true, 8080}, {"-port=1 -debug", true, 1},
+        {"-port=0", false, 0},      {"-port=-5", false, 0},
+        {"-port=80x", false, 0},    {"-port=", false, 0},
         {"-port=70000", false, 0},  {"", false, 0},
     };
     for (const Row& row : rows) {
@@ -84,7 +85,7 @@ TEST(FirstStart, ValuesFromIdentifiers) {
 }
 
 class FirstStartStore : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { SetSettingsStore(&store_); }
     void TearDown() override { SetSettingsStore(nullptr); }
     MemorySettingsStore store_;
@@ -136,7 +137,7 @@ TEST(InstallId, FromFixedTime) {
 
 // Runs a test body with TZ set, restoring the previous zone afterwards.
 class TimeZone {
-public:
+   public:
     explicit TimeZone(const char* zone) {
         const char* old = std::getenv("TZ");
         had_ = old != nullptr;
@@ -145,12 +146,14 @@ public:
         tzset();
     }
     ~TimeZone() {
-        if (had_) setenv("TZ", old_.c_str(), 1);
-        else unsetenv("TZ");
+        if (had_)
+            setenv("TZ", old_.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
-private:
+   private:
     bool had_ = false;
     std::string old_;
 };
@@ -185,7 +188,7 @@ TEST(StartupRules, ProxyMode) {
         bool exists;
         int32_t stored;
         int mode;
-    } rows[] = {{false, 0, kProxySystem}, {true, 0, kProxyNone}, {true, 1, kProxySystem},
+    } rows[] = {{false, 0, kProxySystem}, {true, 0, kProxyNone},   {true, 1, kProxySystem},
                 {true, 2, kProxyOwn},     {true, 4, kProxySystem}, {true, 3, kProxyNone},
                 {true, -1, -1},           {true, -2, -2}};
     for (const Row& row : rows) {
@@ -216,9 +219,8 @@ TEST(StartupRules, StoredValueClamps) {
     struct SizeRow {
         bool exists;
         int32_t stored, base;
-    } sizes[] = {{true, 5, 10},          {true, 3, 8},           {true, 9, 12},
-                 {false, 0, 10},         {true, 4, 8},           {true, 6, 12},
-                 {true, 2147483647, 12}, {true, -2147483647 - 1, 8}};
+    } sizes[] = {{true, 5, 10}, {true, 3, 8},  {true, 9, 12},          {false, 0, 10},
+                 {true, 4, 8},  {true, 6, 12}, {true, 2147483647, 12}, {true, -2147483647 - 1, 8}};
     for (const SizeRow& row : sizes) {
         SCOPED_TRACE(testing::Message() << "size " << row.exists << " " << row.stored);
         EXPECT_EQ(BaseFontSize(row.exists, row.stored), row.base);
@@ -226,8 +228,8 @@ TEST(StartupRules, StoredValueClamps) {
     struct SpeedRow {
         bool exists;
         int32_t stored, speed, interval, step;
-    } speeds[] = {{true, 0, 1, 20, 2},  {true, -4, 1, 20, 2}, {true, 1, 1, 20, 2},
-                  {true, 2, 2, 40, 1},  {true, 3, 3, 80, 1},  {true, 7, 3, 80, 1},
+    } speeds[] = {{true, 0, 1, 20, 2}, {true, -4, 1, 20, 2}, {true, 1, 1, 20, 2},
+                  {true, 2, 2, 40, 1}, {true, 3, 3, 80, 1},  {true, 7, 3, 80, 1},
                   {false, 0, 2, 40, 1}};
     for (const SpeedRow& row : speeds) {
         SCOPED_TRACE(testing::Message() << "speed " << row.exists << " " << row.stored);
@@ -262,12 +264,18 @@ TEST(WebLink, OnlyHttpAndHttps) {
         const char* address;
         bool web;
     } rows[] = {
-        {"http://news.example/a", true},  {"HTTPS://News.Example/", true},
-        {"hTtP://x", true},               {"https://", true},
-        {"file:///c:/windows/calc.exe", false}, {"c:\\windows\\calc.exe", false},
-        {"mailto:a@b.lv", false},         {" http://x", false},
-        {"http:/x", false},               {"", false},
-        {"javascript:alert(1)", false},   {"httpx://x", false},
+        {"http://news.example/a", true},
+        {"HTTPS://News.Example/", true},
+        {"hTtP://x", true},
+        {"https://", true},
+        {"file:///c:/windows/calc.exe", false},
+        {"c:\\windows\\calc.exe", false},
+        {"mailto:a@b.lv", false},
+        {" http://x", false},
+        {"http:/x", false},
+        {"", false},
+        {"javascript:alert(1)", false},
+        {"httpx://x", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.address);

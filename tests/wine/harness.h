@@ -22,13 +22,15 @@ void ReportFailure(const char* file, int line, const std::string& what);
 
 template <typename T>
 std::string Show(const T& value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
+    std::ostringstream out;
+    out << value;
+    return out.str();
 }
-inline std::string Show(const std::string& value) { return "\"" + value + "\""; }
+inline std::string Show(const std::string& value) {
+    return "\"" + value + "\"";
+}
 inline std::string Show(const char* value) {
-  return value ? "\"" + std::string(value) + "\"" : std::string("(null)");
+    return value ? "\"" + std::string(value) + "\"" : std::string("(null)");
 }
 
 }  // namespace winetest
@@ -36,24 +38,24 @@ inline std::string Show(const char* value) {
 #define WINE_TEST_CONCAT2(a, b) a##b
 #define WINE_TEST_CONCAT(a, b) WINE_TEST_CONCAT2(a, b)
 
-#define WINE_TEST(Name)                                                            \
-  static void WineTest_##Name();                                                   \
-  static const int WINE_TEST_CONCAT(wine_test_registered_, Name) =                 \
-      winetest::RegisterTest(#Name, &WineTest_##Name);                             \
-  static void WineTest_##Name()
+#define WINE_TEST(Name)                                              \
+    static void WineTest_##Name();                                   \
+    static const int WINE_TEST_CONCAT(wine_test_registered_, Name) = \
+        winetest::RegisterTest(#Name, &WineTest_##Name);             \
+    static void WineTest_##Name()
 
-#define WINE_EXPECT(cond)                                                          \
-  do {                                                                             \
-    if (!(cond)) winetest::ReportFailure(__FILE__, __LINE__, "expected: " #cond);  \
-  } while (0)
+#define WINE_EXPECT(cond)                                                             \
+    do {                                                                              \
+        if (!(cond)) winetest::ReportFailure(__FILE__, __LINE__, "expected: " #cond); \
+    } while (0)
 
-#define WINE_EXPECT_EQ(a, b)                                                       \
-  do {                                                                             \
-    const auto& wine_expect_a_ = (a);                                              \
-    const auto& wine_expect_b_ = (b);                                              \
-    if (!(wine_expect_a_ == wine_expect_b_))                                       \
-      winetest::ReportFailure(__FILE__, __LINE__,                                  \
-                              std::string(#a " == " #b ": ") +                     \
-                                  winetest::Show(wine_expect_a_) + " vs " +        \
-                                  winetest::Show(wine_expect_b_));                 \
-  } while (0)
+#define WINE_EXPECT_EQ(a, b)                                                      \
+    do {                                                                          \
+        const auto& wine_expect_a_ = (a);                                         \
+        const auto& wine_expect_b_ = (b);                                         \
+        if (!(wine_expect_a_ == wine_expect_b_))                                  \
+            winetest::ReportFailure(__FILE__, __LINE__,                           \
+                                    std::string(#a " == " #b ": ") +              \
+                                        winetest::Show(wine_expect_a_) + " vs " + \
+                                        winetest::Show(wine_expect_b_));          \
+    } while (0)

@@ -14,7 +14,7 @@ const char kTestKey[] = "Software\\Norvale IT\\Marquella Tests";
 
 // Installs a registry store over a fresh test key for one case and removes both afterwards.
 class ScopedRegistryStore {
-public:
+   public:
     ScopedRegistryStore() : store_(kTestKey) {
         RegDeleteKeyA(HKEY_CURRENT_USER, kTestKey);
         SetSettingsStore(&store_);
@@ -24,7 +24,7 @@ public:
         RegDeleteKeyA(HKEY_CURRENT_USER, kTestKey);
     }
 
-private:
+   private:
     RegistrySettingsStore store_;
 };
 
@@ -41,8 +41,7 @@ void RawWrite(const char* name, DWORD type, const void* data, DWORD bytes) {
 DWORD RawType(const char* name) {
     HKEY key = nullptr;
     DWORD type = REG_NONE;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kTestKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return type;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kTestKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return type;
     RegQueryValueExA(key, name, nullptr, &type, nullptr, nullptr);
     RegCloseKey(key);
     return type;
@@ -66,7 +65,9 @@ WINE_TEST(SettingsRoundTripAsRegSz) {
         {"firstcmd", "&onpage_r=10&menu2[]=101"},
         {"[menu2[]]", "[101][102]"},
         {"empty", ""},
-        {"latvian", "Zi\xc6" "as"},  // Windows-1257 bytes pass unchanged
+        {"latvian",
+         "Zi\xc6"
+         "as"},  // Windows-1257 bytes pass unchanged
         {"longest", std::string(1023, 'x')},
     };
     for (const Row& row : rows) {

@@ -23,7 +23,8 @@ WINE_TEST(ShellStringTableMatchesBuiltinTexts) {
         WINE_EXPECT(!loaded.empty());
         WINE_EXPECT_EQ(loaded, BuiltinText(id));
     }
-    WINE_EXPECT_EQ(LoadMessageText(IDS_NO_SERVER_CAPTION), std::string("K\xef\xfb" "da"));
+    WINE_EXPECT_EQ(LoadMessageText(IDS_NO_SERVER_CAPTION), std::string("K\xef\xfb"
+                                                                       "da"));
     WINE_EXPECT_EQ(LoadMessageText(15), std::string());  // no such entry
 }
 
@@ -48,8 +49,7 @@ WINE_TEST(ShellOffersNameTheSupportAddress) {
         WINE_EXPECT(text.find('%') == std::string::npos);
     }
     // An address with a conversion in it is copied, never interpreted.
-    WINE_EXPECT(FormatMessageText(IDS_NO_SERVER, "%s%n@x").find("uz %s%n@x.") !=
-                std::string::npos);
+    WINE_EXPECT(FormatMessageText(IDS_NO_SERVER, "%s%n@x").find("uz %s%n@x.") != std::string::npos);
     WINE_EXPECT(FormatMessageText(IDS_NO_PROXY, "a").rfind("Nav iesp", 0) == 0);
 }
 
@@ -81,7 +81,7 @@ namespace {
 
 // Points Wine's browser and mail settings at a recorder script for one case and restores them.
 class BrowserRecorder {
-public:
+   public:
     BrowserRecorder() {
         char temp[MAX_PATH] = {};
         GetTempPathA(sizeof temp, temp);
@@ -125,7 +125,7 @@ public:
         return text;
     }
 
-private:
+   private:
     static std::string UnixPath(const std::string& dos) {
         typedef char*(CDECL * ToUnix)(LPCWSTR);
         FARPROC found = GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
@@ -154,7 +154,8 @@ private:
         std::string text;
         char buffer[4096];
         DWORD got = 0;
-        while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got) text.append(buffer, got);
+        while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got)
+            text.append(buffer, got);
         CloseHandle(file);
         return text;
     }
