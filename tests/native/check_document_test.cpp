@@ -52,12 +52,14 @@ Result RunTool(const std::string& args, const std::string& err_file = "/dev/null
 class CheckDocumentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(access(ToolPath().c_str(), X_OK), 0) << ToolPath() << " was not built";
+        // Builds that make only the test program (the sanitizer build) have no tool to run.
+        if (access(ToolPath().c_str(), X_OK) != 0) GTEST_SKIP() << ToolPath() << " was not built";
         char pattern[] = "/tmp/marquella-check.XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
     }
     void TearDown() override {
+        if (dir_.empty()) return;
         for (const char* f : {"doc.xml", "err.txt"}) std::remove((dir_ + "/" + f).c_str());
         std::remove(dir_.c_str());
     }
