@@ -24,7 +24,7 @@ strip_shows_headlines() {
 answered() { grep -qE '^[0-9-]{10} [0-9:]{8} / [0-9a-f]{8} 200 ' "$E2E_DIR/server.log"; }
 
 e2e_reset_settings
-e2e_start_server
+e2e_start_server --timeout 3
 e2e_log "server at $E2E_SERVER_ADDR"
 e2e_start_ticker -debug "-server=$E2E_SERVER_ADDR"
 
@@ -38,11 +38,23 @@ e2e_check "the decoded reply holds the meta section" \
 e2e_check "the strip shows coloured headlines" e2e_poll 40 strip_shows_headlines
 cp "$E2E_DIR/strip.png" "$E2E_DIR/strip-server.png" 2>/dev/null
 
-# The settings save at close stores the choices of the server's menus: the language menu's
-# default option came from the served meta section.
-lang_saved() { e2e_get '[lang]' | grep -qF '[all]'; }
+# A short ring (one headline from each of two sources) cycles within seconds, and the next
+# request, after the served "timeout", carries the choices of the served menus and sources.
 e2e_stop_ticker
-timeout 20 wineserver -w 2>/dev/null
-e2e_check "the server's language menu reached the settings" lang_saved
+e2e_reset_settings
+e2e_set firstcmd '&onpage_r=1&menu2[]=101&menu2[]=103'
+e2e_set '[menu2[]]' '[101,1,0,0,1][103,1,0,0,1]'
+e2e_set '[onpage_r]' '[1]'
+requests_before=$(grep -c ' / ' "$E2E_DIR/server.log")
+e2e_start_ticker -debug "-server=$E2E_SERVER_ADDR"
+two_more() { [[ $(grep -c ' / ' "$E2E_DIR/server.log") -ge $((requests_before + 2)) ]]; }
+if e2e_poll 150 two_more; then
+  e2e_check "the next request chooses the served language menu's default" \
+    grep -q '&lang=all&' "$E2E_DIR/request.txt"
+  e2e_check "the next request sends the served sources with their choices" \
+    grep -qF 'menu2[]=101,1,0,0' "$E2E_DIR/request.txt"
+else
+  e2e_fail "no second request arrived"
+fi
 
 e2e_finish
