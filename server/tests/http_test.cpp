@@ -123,6 +123,24 @@ TEST_F(Http, RequestsAnsweredByStatus) {
     }
 }
 
+// A source whose feed is an http address is fetched (here from this server's demo folder).
+TEST_F(Http, RemoteFeedIsFetched) {
+    ServerConfig config;
+    SourceGroupConfig group;
+    NewsSourceConfig source;
+    source.id = "900";
+    source.feed = "http://127.0.0.1:" + std::to_string(front_->port()) + "/demo/feeds/a.xml";
+    group.sources.push_back(source);
+    source.id = "901";
+    source.feed = "http://127.0.0.1:" + std::to_string(front_->port()) + "/demo/feeds/none.xml";
+    group.sources.push_back(source);
+    config.groups.push_back(group);
+    Catalog remote(config);
+    remote.Reload(kNow);
+    EXPECT_EQ(remote.Current()->items[0].size(), 16u);
+    EXPECT_TRUE(remote.Current()->items[1].empty());  // 404: nothing
+}
+
 TEST_F(Http, IdleConnectionIsClosed) {
     const int fd = Connect();
     EXPECT_EQ(ReadToClose(fd), "");  // closed without a reply, well before the 5 s wait
