@@ -13,7 +13,6 @@
 #include "app/platform.h"
 #include "app/shared_state.h"
 #include "doc/fields.h"
-#include "doc/markup.h"
 #include "doc/parser.h"
 #include "doc/parser_steps.h"
 #include "doc/tag_index.h"
@@ -30,15 +29,15 @@ int32_t Clamp(int64_t value, int32_t low, int32_t high) {
 }
 
 // The fields of a run and of an item, each found in one pass over the member's text.
-const char* const kRunFields[] = {"content",   "color",     "font",  "size",
-                                  "bold",      "underline", "strikeout", "italic"};
+constexpr std::string_view kRunFields[] = {"content", "color",     "font",      "size",
+                                           "bold",    "underline", "strikeout", "italic"};
 enum RunField { kContent, kColor, kFont, kSize, kBold, kUnderline, kStrikeout, kItalic };
-const char* const kItemFields[] = {"href", "notnews", "donothide"};
+constexpr std::string_view kItemFields[] = {"href", "notnews", "donothide"};
 enum ItemField { kHref, kNotNews, kDoNotHide };
 
 template <size_t N>
 struct Fields {
-    explicit Fields(const TagRange& range, const char* const (&names)[N]) {
+    explicit Fields(const TagRange& range, const std::string_view (&names)[N]) {
         TagRange ranges[N];
         FirstTagElements(range, names, N, ranges, present);
         for (size_t i = 0; i < N; ++i) content[i] = ranges[i].View();

@@ -136,34 +136,36 @@ bool TagList::Next(TagRange* content) {
     return true;
 }
 
-void FirstTagElements(const TagRange& range, const char* const* names, size_t count,
+void FirstTagElements(const TagRange& range, const std::string_view* names, size_t count,
                       TagRange* contents, bool* present) {
     constexpr size_t kMaxNames = 16;
     size_t openings[kMaxNames];
-    std::string_view views[kMaxNames];
+    uint64_t lengths = 0;  // bit n set: some name still missing has n bytes
     size_t missing = 0;
     for (size_t i = 0; i < count; ++i) {
         contents[i] = TagRange{range.index, range.begin, range.begin, range.first_tag,
                                range.first_tag};
         present[i] = false;
-        if (i >= kMaxNames || !names[i] || !*names[i]) continue;
+        if (i >= kMaxNames) continue;
         openings[i] = range.end_tag;
-        views[i] = names[i];
+        if (names[i].empty() || names[i].size() > kLongestName) continue;
+        lengths |= uint64_t{1} << names[i].size();
         ++missing;
     }
     const TagIndex& index = *range.index;
     const auto& tags = index.tags();
     for (size_t t = range.first_tag; missing > 0 && t < range.end_tag; ++t) {
-        if (tags[t].len == TagIndex::kLong) continue;
+        const uint32_t len = tags[t].len;
+        if (len > kLongestName || !((lengths >> len) & 1)) continue;
         for (size_t i = 0; i < count && i < kMaxNames; ++i) {
-            if (views[i].empty() || openings[i] != range.end_tag) continue;
-            if (!IsOpening(index, tags[t], views[i], range.end)) continue;
+            if (openings[i] != range.end_tag || names[i].empty()) continue;
+            if (!IsOpening(index, tags[t], names[i], range.end)) continue;
             openings[i] = t;
             --missing;
         }
     }
     for (size_t i = 0; i < count && i < kMaxNames; ++i) {
-        if (views[i].empty() || openings[i] == range.end_tag) continue;
-        present[i] = ContentOf(range, openings[i], views[i], &contents[i]);
+        if (openings[i] == range.end_tag || names[i].empty()) continue;
+        present[i] = ContentOf(range, openings[i], names[i], &contents[i]);
     }
 }

@@ -56,6 +56,7 @@ private:
     bool done_ = false;
 };
 
-// The first elements of several names in one pass over a range's tags.
-void FirstTagElements(const TagRange& range, const char* const* names, size_t count,
+// The first elements of several names in one pass over a range's tags (at most 16 names;
+// empty names are never present).
+void FirstTagElements(const TagRange& range, const std::string_view* names, size_t count,
                       TagRange* contents, bool* present);

@@ -315,6 +315,7 @@ void ExpectSameWalks(const std::string& text) {
     SCOPED_TRACE(text);
     const TagIndex index(text);
     const char* names[] = {"a", "ab", "b"};
+    const std::string_view views[] = {"a", "ab", "b"};
     for (const char* name : names) {
         const std::vector<std::string> expected = OrdinalContents(text, name);
         EXPECT_EQ(FieldListContents(text, name), expected) << name;
@@ -328,7 +329,7 @@ void ExpectSameWalks(const std::string& text) {
         }
         TagRange ranges[3];
         bool found[3];
-        FirstTagElements(WholeText(index), names, 3, ranges, found);
+        FirstTagElements(WholeText(index), views, 3, ranges, found);
         // Inside each element of this name, the nested walks agree too.
         TagList outer(WholeText(index), name);
         TagRange content;
@@ -339,7 +340,7 @@ void ExpectSameWalks(const std::string& text) {
                     << name << " " << k << " " << names[n];
                 TagRange inner_first[1];
                 bool inner_found[1];
-                FirstTagElements(content, &names[n], 1, inner_first, inner_found);
+                FirstTagElements(content, &views[n], 1, inner_first, inner_found);
                 const std::vector<std::string> inner = OrdinalContents(inner_text, names[n]);
                 EXPECT_EQ(inner_found[0], !inner.empty());
                 if (inner_found[0] && !inner.empty()) {
