@@ -5,12 +5,13 @@
 // loop. The end-to-end scripts and the paint benchmark drive it with xdotool and screenshots.
 //
 //   strip_host_win.exe -doc=FILE [-watch=FILE] [-status=FILE] [-speed=N] [-size=N]
-//                      [-autohide=1] [-x=N] [-y=N] [-width=N]
+//                      [-autohide=1] [-x=N] [-y=N] [-width=N] [-raiseclose=FILE]
 //   strip_host_win.exe -close        sends the close request to a running strip
 //
 // -watch names a file polled every 100 ms: when it appears it is parsed as the next document
 // (a later refresh cycle) and deleted. -status names a file rewritten every 100 ms with the
-// strip's counters, position and slot widths, one "name=value" per line (CR LF). Threads: the main thread is the window
+// strip's counters, position and slot widths, one "name=value" per line (CR LF). When the file
+// named by -closeflag appears, a worker raises the close flag, as a fatal first exchange does. Threads: the main thread is the window
 // thread; the parse/watch thread and the strip's own threads are made with CreateThread.
 #include <windows.h>
 #include <shellapi.h>
@@ -53,7 +54,7 @@ public:
 
 HostPlatform host_platform;
 MemorySettingsStore host_settings;
-std::string document_path, watch_path, status_path;
+std::string document_path, watch_path, status_path, close_flag_path;
 
 // Value of "-name=" in the command line, up to the next blank; empty when absent.
 std::string Option(const char* command_line, const char* name) {
@@ -129,6 +130,10 @@ DWORD WINAPI WatchThread(LPVOID) {
             DeleteFileA(watch_path.c_str());
             Parse(document);
         }
+        if (!close_flag_path.empty() && GetFileAttributesA(close_flag_path.c_str()) !=
+                                            INVALID_FILE_ATTRIBUTES) {
+            close_flag = 1;
+        }
         if (!status_path.empty()) WriteStatus();
         Sleep(100);
     }
@@ -183,6 +188,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
     document_path = Option(command_line, "-doc=");
     watch_path = Option(command_line, "-watch=");
     status_path = Option(command_line, "-status=");
+    close_flag_path = Option(command_line, "-raiseclose=");
     const std::string speed = Option(command_line, "-speed=");
     const SpeedValues v = StartupSpeed(!speed.empty(), std::atoi(speed.c_str()));
     speed_setting = v.speed;
@@ -235,7 +241,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
     GetWindowRect(strip_window, &cached_window_rect);
     scroll_thread_handle = StartThread(ScrollThread, THREAD_PRIORITY_BELOW_NORMAL);
     HANDLE watcher = nullptr;
-    if (!watch_path.empty() || !status_path.empty()) {
+    if (!watch_path.empty() || !status_path.empty() || !close_flag_path.empty()) {
         watcher = StartThread(WatchThread, THREAD_PRIORITY_NORMAL);
     }
 
