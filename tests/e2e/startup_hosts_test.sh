@@ -23,9 +23,9 @@ first_request_line() {
     e2e_stop_ticker
     return 1
   fi
-  e2e_wait_window '^Marquella$' 30 >/dev/null
+  e2e_wait_window '^Marquella$' 120 >/dev/null
   e2e_run_ticker 60 -close
-  e2e_wait_exit "$TICKER_PID" 20
+  e2e_wait_exit "$TICKER_PID" 20 || e2e_stop_ticker
   TICKER_PID=""
   sed -n "$((before + 1))p" "$E2E_DIR/listener.log"
 }

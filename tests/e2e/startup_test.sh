@@ -10,6 +10,17 @@ strip_count() { xdotool search --name '^Marquella$' 2>/dev/null | wc -l; }
 no_strip() { [[ $(strip_count) -eq 0 ]]; }
 two_strips() { [[ $(strip_count) -ge 2 ]]; }
 quietly() { "$@" >/dev/null; }
+# Asks the running strip to close (again, while a slow start-up has not shown it yet) until the
+# process $1 has ended; ends it by force after three tries.
+close_and_wait() {
+  local pid=$1 try
+  for try in 1 2 3; do
+    e2e_run_ticker 60 -close
+    e2e_wait_exit "$pid" 20 && return 0
+  done
+  kill "$pid" 2>/dev/null
+  return 1
+}
 
 e2e_start_any_server || { e2e_fail "a reachable server for the ticker"; e2e_finish; exit; }
 SERVER_ARG="-server=$E2E_NEWS_ADDR"
@@ -18,7 +29,7 @@ SERVER_ARG="-server=$E2E_NEWS_ADDR"
 e2e_reset_settings
 e2e_start_ticker -debug "$SERVER_ARG"
 FIRST_PID=$TICKER_PID
-e2e_check "the strip appears" quietly e2e_wait_window '^Marquella$' 60
+e2e_check "the strip appears" quietly e2e_wait_window '^Marquella$' 120
 e2e_check "fresh key: [menu2[]] holds the five default sources" \
   test "$(e2e_get '[menu2[]]')" = "[101][102][103][104][105]"
 e2e_check "fresh key: [onpage_r] is [10]" test "$(e2e_get '[onpage_r]')" = "[10]"
@@ -35,7 +46,7 @@ e2e_check "... and the first strip is the only one" test "$(strip_count)" -eq 1
 # "-multi=1" (and further digits) lets a second instance start.
 e2e_start_ticker "-multi=12" "$SERVER_ARG"
 SECOND_PID=$TICKER_PID
-e2e_check "-multi=12 starts a second strip" e2e_poll 60 two_strips
+e2e_check "-multi=12 starts a second strip" e2e_poll 120 two_strips
 e2e_check "the id is kept across starts" test "$(e2e_get id)" = "$first_id"
 
 # "-close" closes every running strip and returns when they are gone.
@@ -58,9 +69,8 @@ e2e_check "-close with no instance returns" e2e_run_ticker 10 -close
 # ---- no "-debug": no log file ----
 rm -f "$log"
 e2e_start_ticker "$SERVER_ARG"
-e2e_check "a start without -debug shows the strip" quietly e2e_wait_window '^Marquella$' 60
-e2e_run_ticker 60 -close
-e2e_wait_exit "$TICKER_PID" 20
+e2e_check "a start without -debug shows the strip" quietly e2e_wait_window '^Marquella$' 120
+close_and_wait "$TICKER_PID"
 TICKER_PID=""
 e2e_check "without -debug no logfile.txt is written" test ! -e "$log"
 
@@ -78,21 +88,37 @@ fi
 TICKER_PID=""
 
 # ---- a non-Latvian locale: the warning, and No ends before any network activity ----
+# A listener of its own records whether anything reached the server.
 wineserver -w
-lines_before=$(wc -l < "$E2E_DIR/listener.log" 2>/dev/null || echo 0)
+[[ -n "${E2E_LISTENER_ADDR:-}" ]] || e2e_start_listener
 (export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
- cd "$E2E_DIR" && exec wine "$E2E_EXE" -multi=1 "$SERVER_ARG" >"$E2E_DIR/ticker.out" 2>&1) &
+ cd "$E2E_DIR" && exec wine "$E2E_EXE" -multi=1 "-server=$E2E_LISTENER_ADDR" >"$E2E_DIR/ticker.out" 2>&1) 2>/dev/null &
 TICKER_PID=$!
+lines_before=$(wc -l < "$E2E_DIR/listener.log")
 warning=$(e2e_wait_any_window '^Marquella: Warning$' 60)
 e2e_check "a non-Latvian locale shows the regional warning" test -n "$warning"
 if [[ -n "$warning" ]]; then
   xdotool key --window "$warning" n 2>/dev/null
   e2e_check "No ends the program" e2e_wait_exit "$TICKER_PID" 20
   e2e_check "... without a strip" no_strip
-  if [[ -f "$E2E_DIR/listener.log" ]]; then
-    e2e_check "... and without contacting the server" \
-      test "$(wc -l < "$E2E_DIR/listener.log")" -eq "$lines_before"
-  fi
+  e2e_check "... and without contacting the server" \
+    test "$(wc -l < "$E2E_DIR/listener.log")" -eq "$lines_before"
+fi
+TICKER_PID=""
+
+# Yes goes on: the same start then reaches the server and shows the strip.
+(export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
+ cd "$E2E_DIR" && exec wine "$E2E_EXE" -multi=1 "-server=$E2E_LISTENER_ADDR" >"$E2E_DIR/ticker.out" 2>&1) 2>/dev/null &
+TICKER_PID=$!
+warning=$(e2e_wait_any_window '^Marquella: Warning$' 60)
+if [[ -n "$warning" ]]; then
+  xdotool key --window "$warning" y 2>/dev/null
+  e2e_check "Yes goes on and reaches the server" \
+    e2e_poll 60 bash -c "[[ \$(wc -l < '$E2E_DIR/listener.log') -gt $lines_before ]]"
+  e2e_check "... and shows the strip" quietly e2e_wait_window '^Marquella$' 120
+  close_and_wait "$TICKER_PID"
+else
+  e2e_fail "the regional warning shows again"
 fi
 TICKER_PID=""
 wineserver -w
