@@ -56,7 +56,9 @@ Catalog::Catalog(const ServerConfig& config) : config_(config) {
     current_ = std::make_shared<CatalogSnapshot>();
 }
 
-Catalog::~Catalog() { Stop(); }
+Catalog::~Catalog() {
+    Stop();
+}
 
 int Catalog::SourceIndex(const std::string& id) const {
     auto it = index_of_.find(id);

@@ -24,7 +24,7 @@ struct CatalogSnapshot {
 };
 
 class Catalog {
-public:
+   public:
     explicit Catalog(const ServerConfig& config);
     ~Catalog();
 
@@ -40,7 +40,7 @@ public:
     void StartPolling();
     void Stop();
 
-private:
+   private:
     void PollLoop();
 
     const ServerConfig& config_;

@@ -6,7 +6,9 @@
 
 namespace {
 
-const char* Flag(bool on) { return on ? "yes" : "no"; }
+const char* Flag(bool on) {
+    return on ? "yes" : "no";
+}
 
 void Element(std::string* out, const char* name, const std::string& value) {
     *out += '<';
@@ -164,8 +166,8 @@ std::string BuildNewsDocument(const ServerConfig& config, const Catalog& catalog
         }
     }
     auto wanted_language = [&](const std::string& lang) {
-        return languages.empty() || std::find(languages.begin(), languages.end(), lang) !=
-                                        languages.end();
+        return languages.empty() ||
+               std::find(languages.begin(), languages.end(), lang) != languages.end();
     };
     auto wanted_topic = [&](const FeedItem& item) {
         if (topics.empty()) return true;

@@ -11,8 +11,8 @@
 #include "server/server_config.h"
 
 // The organizer's choice lists, by index (0 first).
-int CountLimit(int index);        // -1: no limit; 0: nothing passes
-int64_t AgeLimit(int index);      // seconds; -1: no limit; 0: nothing passes
+int CountLimit(int index);    // -1: no limit; 0: nothing passes
+int64_t AgeLimit(int index);  // seconds; -1: no limit; 0: nothing passes
 const char* ColorOfChoice(int index, const char* default_color);
 
 // The meta section ("<meta>...</meta>"); `base` is "http://host:port", the address this

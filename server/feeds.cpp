@@ -68,9 +68,11 @@ std::string PlainTitle(const std::string& raw) {
     if (s.find('&') != std::string::npos) {
         // Named references of HTML in titles; numeric ones stay as they are and reach the
         // document escaped, where the ticker decodes them once.
-        static const struct { const char* ref; const char* text; } named[] = {
-            {"&amp;", "&"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"},
-            {"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"}};
+        static const struct {
+            const char* ref;
+            const char* text;
+        } named[] = {{"&amp;", "&"},  {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"},
+                     {"&nbsp;", " "}, {"&lt;", "<"},    {"&gt;", ">"}};
         for (const auto& n : named) {
             size_t at = 0;
             while ((at = s.find(n.ref, at)) != std::string::npos) {
@@ -186,8 +188,7 @@ int Number(const std::string& s, size_t at, size_t n) {
 uint32_t ParseRfc3339(const std::string& s) {
     // YYYY-MM-DDTHH:MM:SS[.frac](Z|+hh:mm|-hh:mm)
     const int y = Number(s, 0, 4), mo = Number(s, 5, 2), d = Number(s, 8, 2);
-    if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || s[4] != '-' || s[7] != '-')
-        return 0;
+    if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || s[4] != '-' || s[7] != '-') return 0;
     int h = 0, mi = 0, sec = 0;
     size_t at = 10;
     int64_t zone = 0;

@@ -7,9 +7,9 @@
 #include <vector>
 
 struct FeedItem {
-    std::string title;  // Windows-1257, escaped for a headline run
-    std::string link;   // SafeLink form, possibly empty
-    uint32_t time = 0;  // seconds since 1970 UTC
+    std::string title;                // Windows-1257, escaped for a headline run
+    std::string link;                 // SafeLink form, possibly empty
+    uint32_t time = 0;                // seconds since 1970 UTC
     std::vector<std::string> topics;  // the item's categories, lower-case
 };
 

@@ -40,7 +40,7 @@ thread_local RequestNote note;
 // are collected and sent in one piece when the request is done, so a small reply leaves in
 // one segment.
 class ConnectionStream : public httplib::Stream {
-public:
+   public:
     ConnectionStream(int fd, std::string head, int idle_ms)
         : fd_(fd), idle_ms_(idle_ms), in_(std::move(head)) {}
 
@@ -75,7 +75,7 @@ public:
 
     const std::string& output() const { return out_; }
 
-private:
+   private:
     void Address(bool remote, std::string& ip, int& port) const {
         sockaddr_storage a{};
         socklen_t len = sizeof a;
@@ -135,9 +135,12 @@ void CloseAfterRefusal(int fd) {
 
 const char* Reason(int status) {
     switch (status) {
-        case 400: return "Bad Request";
-        case 413: return "Payload Too Large";
-        default: return "Error";
+        case 400:
+            return "Bad Request";
+        case 413:
+            return "Payload Too Large";
+        default:
+            return "Error";
     }
 }
 
@@ -152,7 +155,7 @@ std::string Printable(const std::string& s, size_t max) {
 // cpp-httplib's server used as a request parser, router and reply writer over streams the
 // front hands it; its own listening and threads are not used.
 class HttpEngine : public httplib::Server {
-public:
+   public:
     explicit HttpEngine(NewsService& service) : service_(service) {
         set_payload_max_length(kMaxBodyBytes);
         set_read_timeout(kIdleLimitMs / 1000, 0);
@@ -198,13 +201,13 @@ public:
         });
     }
 
-private:
+   private:
     void Answer(const httplib::Request& req, const std::string& body, httplib::Response& res) {
         std::string path, query;
         if (SplitTarget(req.target, &path, &query)) note.path = path;
-        const HttpReply reply = service_.Handle(req.method, req.target, body,
-                                                req.get_header_value("Host"),
-                                                static_cast<uint32_t>(std::time(nullptr)));
+        const HttpReply reply =
+            service_.Handle(req.method, req.target, body, req.get_header_value("Host"),
+                            static_cast<uint32_t>(std::time(nullptr)));
         note.uid = reply.uid_prefix;
         res.status = reply.status;
         for (const auto& h : reply.headers) res.set_header(h.first.c_str(), h.second);
@@ -322,8 +325,8 @@ void HttpFront::EventLoop() {
                 running = false;
             } else if (fd == listen_fd_) {
                 for (;;) {
-                    const int c = accept4(listen_fd_, nullptr, nullptr,
-                                          SOCK_NONBLOCK | SOCK_CLOEXEC);
+                    const int c =
+                        accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
                     if (c < 0) break;
                     epoll_event cev{};
                     cev.events = EPOLLIN | EPOLLRDHUP;
@@ -345,15 +348,17 @@ void HttpFront::EventLoop() {
                         if (c.bytes.size() > kMaxHeadBytes) break;
                         continue;
                     }
-                    if (got == 0) closed = true;
-                    else if (errno != EAGAIN && errno != EWOULDBLOCK) closed = true;
+                    if (got == 0)
+                        closed = true;
+                    else if (errno != EAGAIN && errno != EWOULDBLOCK)
+                        closed = true;
                     break;
                 }
                 const size_t head_end = c.bytes.find("\r\n\r\n");
                 const size_t head_end_lf = c.bytes.find("\n\n");
-                const size_t end = std::min(head_end == std::string::npos ? head_end : head_end + 4,
-                                            head_end_lf == std::string::npos ? head_end_lf
-                                                                             : head_end_lf + 2);
+                const size_t end =
+                    std::min(head_end == std::string::npos ? head_end : head_end + 4,
+                             head_end_lf == std::string::npos ? head_end_lf : head_end_lf + 2);
                 if (end != std::string::npos && end <= kMaxHeadBytes) {
                     hand_over(fd, c, 0);
                 } else if (c.bytes.size() > kMaxHeadBytes) {
@@ -433,9 +438,8 @@ void HttpFront::Serve(Pending& p) {
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
     char line[512];
     const int len = std::snprintf(line, sizeof line, "%s %s %s %d %zu %lldms\n", when,
-                                  Printable(note.path, 200).c_str(),
-                                  Printable(note.uid, 8).c_str(), note.status, note.bytes,
-                                  static_cast<long long>(ms));
+                                  Printable(note.path, 200).c_str(), Printable(note.uid, 8).c_str(),
+                                  note.status, note.bytes, static_cast<long long>(ms));
     if (len > 0) {
         ssize_t ignored = write(2, line, std::min(static_cast<size_t>(len), sizeof line - 1));
         (void)ignored;

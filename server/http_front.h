@@ -24,7 +24,7 @@ constexpr int kIdleLimitMs = 10000;
 class HttpEngine;
 
 class HttpFront {
-public:
+   public:
     // `idle_limit_ms`: how long a connection may send nothing before it is closed.
     HttpFront(NewsService& service, int workers, bool log_requests = true,
               int idle_limit_ms = kIdleLimitMs);
@@ -45,7 +45,7 @@ public:
         int64_t start_us = 0;
     };
 
-private:
+   private:
     void EventLoop();
     void Worker();
     void Serve(Pending& p);

@@ -13,7 +13,7 @@ namespace {
 
 struct Cp1257Table {
     std::unordered_map<uint32_t, uint8_t> to_byte;  // code points 0x80 and up
-    std::array<uint32_t, 256> to_code{};             // 0 where the byte is undefined
+    std::array<uint32_t, 256> to_code{};            // 0 where the byte is undefined
 };
 
 const Cp1257Table& Table() {
@@ -115,9 +115,15 @@ std::string MarkupText(const std::string& utf8, size_t max_chars) {
         }
         ++chars;
         switch (cp) {
-            case '&': out += "&amp;"; continue;
-            case '<': out += "&lt;"; continue;
-            case '>': out += "&gt;"; continue;
+            case '&':
+                out += "&amp;";
+                continue;
+            case '<':
+                out += "&lt;";
+                continue;
+            case '>':
+                out += "&gt;";
+                continue;
         }
         const int b = Cp1257Byte(cp);
         if (b >= 0) {
@@ -149,8 +155,8 @@ std::string SafeLink(const std::string& link) {
     while (start < end && (link[start] == ' ' || link[start] == '\t' || link[start] == '\r' ||
                            link[start] == '\n'))
         ++start;
-    while (end > start && (link[end - 1] == ' ' || link[end - 1] == '\t' ||
-                           link[end - 1] == '\r' || link[end - 1] == '\n'))
+    while (end > start && (link[end - 1] == ' ' || link[end - 1] == '\t' || link[end - 1] == '\r' ||
+                           link[end - 1] == '\n'))
         --end;
     std::string url = link.substr(start, end - start);
     auto starts_with_ci = [&](const char* prefix) {
@@ -165,8 +171,8 @@ std::string SafeLink(const std::string& link) {
     std::string out;
     out.reserve(url.size());
     for (unsigned char c : url) {
-        if (c <= 0x20 || c >= 0x7F || c == '<' || c == '>' || c == '"' || c == '\'' ||
-            c == '`' || c == '\\') {
+        if (c <= 0x20 || c >= 0x7F || c == '<' || c == '>' || c == '"' || c == '\'' || c == '`' ||
+            c == '\\') {
             out += '%';
             out += hex[c >> 4];
             out += hex[c & 15];

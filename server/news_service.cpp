@@ -122,8 +122,8 @@ HttpReply NewsService::HandleNews(const std::string& query, const std::string& b
 
     const auto snapshot = catalog_.Current();
     const auto& meta = MetaFor(base);
-    const std::string document = BuildNewsDocument(config_, catalog_, *snapshot, selection,
-                                                   meta.first, meta.second, now);
+    const std::string document =
+        BuildNewsDocument(config_, catalog_, *snapshot, selection, meta.first, meta.second, now);
     HttpReply r;
     r.uid_prefix = Prefix(selection.uid);
     r.content_type = "application/vnd.marquella.headlines";
@@ -157,7 +157,8 @@ HttpReply NewsService::HandleRegister(const std::string& query, const std::strin
     // An address the server itself suggests keeps the suggestion's id.
     for (const auto& c : config_.categories)
         for (const auto& ch : c.channels) {
-            const std::string link = !ch.link.empty() && ch.link[0] == '/' ? base + ch.link : ch.link;
+            const std::string link =
+                !ch.link.empty() && ch.link[0] == '/' ? base + ch.link : ch.link;
             if (link == url) {
                 HttpReply r = Text(200, "<srcid>" + ch.param_value + "</srcid>\n");
                 r.content_type = "text/xml";
@@ -166,7 +167,8 @@ HttpReply NewsService::HandleRegister(const std::string& query, const std::strin
         }
     const int64_t id = store_.RegisterChannel(url, cat, tit);
     if (id < 0) return Text(500, "error\n");
-    HttpReply r = Text(200, "<srcid>" + std::to_string(config_.channel_id_base + id) + "</srcid>\n");
+    HttpReply r =
+        Text(200, "<srcid>" + std::to_string(config_.channel_id_base + id) + "</srcid>\n");
     r.content_type = "text/xml";
     return r;
 }

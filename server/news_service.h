@@ -26,16 +26,16 @@ struct HttpReply {
 };
 
 class NewsService {
-public:
+   public:
     NewsService(const ServerConfig& config, Catalog& catalog, Store& store);
 
     // One request. `target` is the request target as sent: origin form ("/path?query") or the
     // absolute form a proxy may forward ("http://host/path?query"). `host` is the Host line.
-    HttpReply Handle(const std::string& method, const std::string& target,
-                     const std::string& body, const std::string& host, uint32_t now);
+    HttpReply Handle(const std::string& method, const std::string& target, const std::string& body,
+                     const std::string& host, uint32_t now);
 
-    HttpReply HandleNews(const std::string& query, const std::string& body,
-                         const std::string& base, uint32_t now);
+    HttpReply HandleNews(const std::string& query, const std::string& body, const std::string& base,
+                         uint32_t now);
     HttpReply HandleRegister(const std::string& query, const std::string& base);
 
     // "http://host:port" this server is reached at for a request with that Host line.
@@ -43,7 +43,7 @@ public:
     // The token text for a version and uid (the reply's key; never logged).
     std::string TokenTextFor(const std::string& version, const std::string& uid) const;
 
-private:
+   private:
     const std::pair<std::string, std::string>& MetaFor(const std::string& base);
 
     const ServerConfig& config_;

@@ -14,15 +14,15 @@
 #include "net/blowfish.h"
 
 class ReplyEncoder {
-public:
+   public:
     // Entries kept in each cache; a full cache is emptied and starts again.
     explicit ReplyEncoder(size_t key_entries = 4096, size_t document_entries = 64);
 
     // Same result as EncipherHeadlines (document, token_text, compress, xml_size).
-    std::string Encipher(const std::string& document, const std::string& token_text,
-                         bool compress, long* xml_size);
+    std::string Encipher(const std::string& document, const std::string& token_text, bool compress,
+                         long* xml_size);
 
-private:
+   private:
     std::shared_ptr<const std::string> Compressed(const std::string& wrapped);
     BlowfishKey Key(const std::string& token_text);
 

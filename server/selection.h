@@ -25,8 +25,8 @@ struct NewsSelection {
     FormFields menu_values;           // every other query field (the menu choices)
     std::vector<SourcePick> sources;  // in request order, first pick of an id kept
     std::vector<SourcePick> channels;
-    int rss = -1;                     // "&rss=N"; -1 when absent
-    int onpage = 0;                   // "onpage_r=N" of a first start; 0 when absent
+    int rss = -1;    // "&rss=N"; -1 when absent
+    int onpage = 0;  // "onpage_r=N" of a first start; 0 when absent
 };
 
 // Which body names carry news sources and which carry channels (the configured groups'
@@ -40,5 +40,4 @@ struct SelectionNames {
 // is malformed: broken percent-encoding, a missing or overlong "version", "uid", "win" or
 // "pass", a pick whose numbers do not read.
 bool ReadNewsSelection(const std::string& query, const std::string& body,
-                       const SelectionNames& names, NewsSelection* selection,
-                       std::string* reason);
+                       const SelectionNames& names, NewsSelection* selection, std::string* reason);

@@ -235,7 +235,9 @@ bool LoadServerConfig(const std::string& path, ServerConfig* config, std::string
     }
 }
 
-std::string DemoConfigPath() { return std::string(MARQUELLA_SERVER_DEMO_DIR) + "/config.toml"; }
+std::string DemoConfigPath() {
+    return std::string(MARQUELLA_SERVER_DEMO_DIR) + "/config.toml";
+}
 
 bool ParseListenAddress(const std::string& text, std::string* host, int* port) {
     std::string h = "127.0.0.1", p = text;

@@ -31,12 +31,12 @@ struct MenuConfig {
 };
 
 struct NewsSourceConfig {
-    std::string id;            // param_value, unique over all groups
-    std::string title;         // Windows-1257, raw form (organizer)
-    std::string title_markup;  // Windows-1257, escaped form (headline runs)
-    std::string language;      // "lv", "en", "ru", ...
-    std::string feed;          // absolute file path or http(s) address
-    std::string color = "0000FF";  // RRGGBB of colour choice 0
+    std::string id;                            // param_value, unique over all groups
+    std::string title;                         // Windows-1257, raw form (organizer)
+    std::string title_markup;                  // Windows-1257, escaped form (headline runs)
+    std::string language;                      // "lv", "en", "ru", ...
+    std::string feed;                          // absolute file path or http(s) address
+    std::string color = "0000FF";              // RRGGBB of colour choice 0
     int count = 3, time = 0, color_index = 0;  // initial choice indexes
     std::string blocked;
     bool disabled = false, separator = false;
@@ -63,7 +63,7 @@ struct ChannelCategoryConfig {
 
 struct ApplicationConfig {
     std::string version = "1.1.4.1";
-    std::string url = "/www/";  // absolute, or a path on this server
+    std::string url = "/www/";        // absolute, or a path on this server
     std::string msg_text, msg_title;  // raw form
 };
 
@@ -79,12 +79,12 @@ struct ServerConfig {
     std::string time_zone;    // TZ name for the time labels; empty: the server's own
     std::string token_word = "marqticks";
     std::string token_separator = "|~";
-    std::string www_dir;      // vendor pages, served under /www/
-    std::string feeds_dir;    // demo feeds, served under /demo/feeds/
-    bool shift_dates = false; // move the demo feeds' dates up to the present
+    std::string www_dir;       // vendor pages, served under /www/
+    std::string feeds_dir;     // demo feeds, served under /demo/feeds/
+    bool shift_dates = false;  // move the demo feeds' dates up to the present
     int max_items = 200;
     int channel_id_base = 10000;
-    int workers = 0;          // 0: from the number of processors
+    int workers = 0;  // 0: from the number of processors
     std::vector<MenuConfig> menus;
     std::vector<SourceGroupConfig> groups;
     std::vector<ChannelCategoryConfig> categories;

@@ -42,7 +42,9 @@ void Bind(sqlite3_stmt* st, int i, const std::string& bytes) {
 
 }  // namespace
 
-Store::~Store() { Close(); }
+Store::~Store() {
+    Close();
+}
 
 bool Store::Open(const std::string& dir, std::string* error) {
     Close();

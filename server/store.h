@@ -17,7 +17,7 @@ struct ClickRow {
 };
 
 class Store {
-public:
+   public:
     Store() = default;
     ~Store();
     Store(const Store&) = delete;
@@ -34,7 +34,7 @@ public:
     bool AddClicks(const std::string& uid, const std::string& day, int clicks);
     std::vector<ClickRow> ClickStats();
 
-private:
+   private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_channel_ = nullptr;
     sqlite3_stmt* find_channel_ = nullptr;

@@ -14,7 +14,7 @@
 namespace {
 
 class ParseBack : public ServerFixture {
-protected:
+   protected:
     void SetUp() override {
         ServerFixture::SetUp();
         SetSettingsStore(&settings_);
@@ -56,8 +56,10 @@ TEST_F(ParseBack, FirstStartSelectionFillsSlotsNewestFirst) {
         {"injected", 0x00FF0000, "20.03.2026 17:53 Source B", ""},
         {"??????; R\xEEga", 0x00FF0000, "20.03.2026 17:51 Source B", "HTTPS://b.example/ru"},
         {"A00", 0x00563412, "20.03.2026 17:50 Avots A", "http://a.example/0"},
-        {"\xD0\xE2" "da \xFEi\xF2" "a", 0x00FF0000, "20.03.2026 17:48 Avots C",
-         "http://c.example/1"},
+        {"\xD0\xE2"
+         "da \xFEi\xF2"
+         "a",
+         0x00FF0000, "20.03.2026 17:48 Avots C", "http://c.example/1"},
         {"A01", 0x00563412, "20.03.2026 17:20 Avots A", "http://a.example/1"},
         {"A02", 0x00563412, "20.03.2026 16:50 Avots A", "http://a.example/2"},
     };
@@ -111,7 +113,9 @@ TEST_F(ParseBack, NoticeAnnouncesTheConfiguredVersion) {
     EXPECT_EQ(announced_version[3], 2);
     EXPECT_EQ(notice_url, "http://127.0.0.1:8080/www/");
     EXPECT_EQ(notice_title, "Jauna versija");
-    EXPECT_EQ(notice_text, "Lejupiel\xE2" "d\xE7jiet jauno versiju.");
+    EXPECT_EQ(notice_text,
+              "Lejupiel\xE2"
+              "d\xE7jiet jauno versiju.");
 }
 
 // The sources and the channel categories, read the way the ticker reads them: each field from
@@ -122,7 +126,9 @@ TEST_F(ParseBack, SourcesAndCategoriesReadByTheMarkupReader) {
     const std::string sources = GetElementAt(meta.c_str(), "sources", 0);
     ASSERT_EQ(CountElements(sources, "source"), 2);
     const std::string first = GetElementAt(sources.c_str(), "source", 0);
-    EXPECT_EQ(GetElementAt(first.c_str(), "title", 0), "Zi\xF2" "as");
+    EXPECT_EQ(GetElementAt(first.c_str(), "title", 0),
+              "Zi\xF2"
+              "as");
     EXPECT_EQ(GetElementAt(first.c_str(), "param_name", 0), "menu2[]");
     const char* ids[] = {"101", "102", "103"};
     ASSERT_EQ(CountElements(first, "option"), 3);
@@ -133,13 +139,17 @@ TEST_F(ParseBack, SourcesAndCategoriesReadByTheMarkupReader) {
     }
     const std::string blocked =
         GetElementAt(GetElementAt(sources.c_str(), "source", 1).c_str(), "option", 0);
-    EXPECT_EQ(GetElementAt(blocked.c_str(), "title", 0), "Blo\xED\xE7" "tais");
+    EXPECT_EQ(GetElementAt(blocked.c_str(), "title", 0),
+              "Blo\xED\xE7"
+              "tais");
     EXPECT_EQ(GetElementAt(blocked.c_str(), "blocked", 0), "count,color");
 
     const std::string rss = GetElementAt(meta.c_str(), "rss", 0);
     EXPECT_EQ(GetElementAt(rss.c_str(), "newurl", 0), "http://127.0.0.1:8080/register");
     const std::string category = GetElementAt(rss.c_str(), "category", 0);
-    EXPECT_EQ(GetElementAt(category.c_str(), "title", 0), "Zin\xE2" "tne");
+    EXPECT_EQ(GetElementAt(category.c_str(), "title", 0),
+              "Zin\xE2"
+              "tne");
     EXPECT_EQ(GetElementAt(category.c_str(), "param_name", 0), "rss_zin");
     const std::string channel = GetElementAt(category.c_str(), "option", 0);
     EXPECT_EQ(GetElementAt(channel.c_str(), "link", 0), "http://127.0.0.1:8080/demo/feeds/c.xml");

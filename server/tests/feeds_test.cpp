@@ -9,7 +9,10 @@
 namespace {
 
 TEST(FeedDates, ReadsBothForms) {
-    const struct { const char* text; uint32_t expected; } cases[] = {
+    const struct {
+        const char* text;
+        uint32_t expected;
+    } cases[] = {
         {"Fri, 20 Mar 2026 18:00:00 +0000", kNow},
         {"Fri, 20 Mar 2026 20:00:00 +0200", kNow},
         {"20 Mar 2026 13:00:00 EST", kNow},
@@ -26,7 +29,10 @@ TEST(FeedDates, ReadsBothForms) {
 }
 
 TEST(FeedText, TitlesAndLinksForTheDocument) {
-    const struct { const char* in; const char* out; } titles[] = {
+    const struct {
+        const char* in;
+        const char* out;
+    } titles[] = {
         {"Rīga & \"Jūrmala\"; <b>x", "R\xEEga &amp; \"J\xFBrmala\"; &lt;b&gt;x"},
         {"  two\n\tlines  ", "two lines"},
         {"Привет", "&#1055;&#1088;&#1080;&#1074;&#1077;&#1090;"},
@@ -36,7 +42,10 @@ TEST(FeedText, TitlesAndLinksForTheDocument) {
         SCOPED_TRACE(t.in);
         EXPECT_EQ(MarkupText(t.in), t.out);
     }
-    const struct { const char* in; const char* out; } links[] = {
+    const struct {
+        const char* in;
+        const char* out;
+    } links[] = {
         {"http://a.example/x?a=1&b=2", "http://a.example/x?a=1&b=2"},
         {" https://a.example/ā\"<x> ", "https://a.example/%C4%81%22%3Cx%3E"},
         {"javascript:alert(1)", ""},
@@ -51,7 +60,9 @@ TEST(FeedText, TitlesAndLinksForTheDocument) {
     std::string raw;
     EXPECT_FALSE(RawText("a<b", &raw));
     EXPECT_TRUE(RawText("Ziņas Привет", &raw));
-    EXPECT_EQ(raw, "Zi\xF2" "as ??????");
+    EXPECT_EQ(raw,
+              "Zi\xF2"
+              "as ??????");
 }
 
 TEST(FeedParse, ItemsNewestFirstWithUndatedOnesAtTheFetchTime) {

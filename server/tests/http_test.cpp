@@ -17,7 +17,7 @@
 namespace {
 
 class Http : public ServerFixture {
-protected:
+   protected:
     void SetUp() override {
         ServerFixture::SetUp();
         front_.reset(new HttpFront(*service_, 2, false, 300));
@@ -92,7 +92,12 @@ TEST_F(Http, NewsRequestGetsOneEncipheredReplyAndTheConnectionCloses) {
 
 TEST_F(Http, RequestsAnsweredByStatus) {
     const std::string big_body(70000, 'a');
-    const struct { const char* name; std::string request; bool half_close; int status; } cases[] = {
+    const struct {
+        const char* name;
+        std::string request;
+        bool half_close;
+        int status;
+    } cases[] = {
         {"absolute form from a proxy", NewsPost("http://127.0.0.1:8080", "&menu2[]=101,1,0,0"),
          false, 200},
         {"vendor page", "GET /www/ HTTP/1.0\r\nHost: h\r\n\r\n", false, 200},
@@ -104,12 +109,11 @@ TEST_F(Http, RequestsAnsweredByStatus) {
         {"news path by GET: the product page", "GET /?version=1 HTTP/1.0\r\n\r\n", false, 302},
         {"malformed request line", "BLAH\r\n\r\n", false, 400},
         {"truncated head", "POST / HTTP/1.0\r\nHost: x\r\nContent-le", true, 400},
-        {"head over 16 KiB",
-         "GET /www/ HTTP/1.0\r\nX-Pad: " + std::string(17000, 'p') + "\r\n\r\n", false, 413},
+        {"head over 16 KiB", "GET /www/ HTTP/1.0\r\nX-Pad: " + std::string(17000, 'p') + "\r\n\r\n",
+         false, 413},
         {"body over 64 KiB", NewsPost("", big_body), false, 413},
         {"broken percent-encoding",
-         "POST /?" + NewsQuery("&lang=%z1") + " HTTP/1.0\r\nContent-length: 0\r\n\r\n", false,
-         400},
+         "POST /?" + NewsQuery("&lang=%z1") + " HTTP/1.0\r\nContent-length: 0\r\n\r\n", false, 400},
         {"wrong token",
          "POST /?version=1.1.4.1&uid=x&win=y&pass=00000000000000000000000000000000 "
          "HTTP/1.0\r\nContent-length: 0\r\n\r\n",

@@ -10,7 +10,7 @@
 namespace {
 
 class Register : public ServerFixture {
-protected:
+   protected:
     std::string Srcid(const std::string& query) {
         const HttpReply r = service_->HandleRegister(query, "http://127.0.0.1:8080");
         EXPECT_EQ(r.status, 200);
@@ -53,8 +53,8 @@ TEST_F(Register, TextsAreStoredVerbatim) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir_ + "/data/marquella-server.sqlite").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT url, category, title FROM channels WHERE id = ?1",
-                                 -1, &st, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT url, category, title FROM channels WHERE id = ?1", -1,
+                                 &st, nullptr),
               SQLITE_OK);
     sqlite3_bind_int64(st, 1, std::stoll(id) - 10000);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);

@@ -63,7 +63,8 @@ TEST_F(Reply, WrongTokenIsRefusedWithAShortBody) {
     EXPECT_EQ(DecodeNewsReply(Wire(r), "irrelevant"), kFallbackDocument);
 
     // A token made with another word or separator is refused too.
-    for (const auto& pair : {std::make_pair("marqtickz", "|~"), std::make_pair("marqticks", "|!")}) {
+    for (const auto& pair :
+         {std::make_pair("marqtickz", "|~"), std::make_pair("marqticks", "|!")}) {
         SCOPED_TRACE(pair.first);
         EXPECT_EQ(service_->HandleNews(NewsQuery("", pair.first, pair.second), "", "http://h", kNow)
                       .status,
@@ -114,8 +115,8 @@ TEST(Vectors, EncoderGivesTheSharedReplies) {
         for (const Record& r : records) {
             SCOPED_TRACE(r.at("name") + (round ? " (cached)" : ""));
             long size = 0;
-            const std::string content = encoder.Encipher(
-                Unhex(r.at("document_hex")), r.at("token"), r.at("compress") == "yes", &size);
+            const std::string content = encoder.Encipher(Unhex(r.at("document_hex")), r.at("token"),
+                                                         r.at("compress") == "yes", &size);
             EXPECT_EQ(content, Unhex(r.at("headlines_hex")));
             EXPECT_EQ(std::to_string(size), r.at("wrapped_length"));
             EXPECT_NE(Unhex(r.at("headers_hex")).find("xml-size: " + r.at("wrapped_length")),

@@ -10,7 +10,7 @@
 namespace {
 
 class Selection : public ServerFixture {
-protected:
+   protected:
     int Found(const std::string& body, const std::string& query = "") {
         return GetElementIntAt(Document(body, query).c_str(), "found", 0);
     }
@@ -31,8 +31,9 @@ TEST_F(Selection, CountChoiceLimitsItemsPerSource) {
 }
 
 TEST_F(Selection, AgeChoiceDropsOlderItems) {
-    const struct { int index, found; } cases[] = {
-        {0, 16}, {1, 1}, {2, 2}, {3, 6}, {4, 16}, {8, 16}, {9, 0}};
+    const struct {
+        int index, found;
+    } cases[] = {{0, 16}, {1, 1}, {2, 2}, {3, 6}, {4, 16}, {8, 16}, {9, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(Found("&menu2[]=101,0," + std::to_string(c.index) + ",0"), c.found);
@@ -40,10 +41,12 @@ TEST_F(Selection, AgeChoiceDropsOlderItems) {
 }
 
 TEST_F(Selection, ColourChoiceSetsTheHeadlineRun) {
-    const struct { int index; const char* color; } cases[] = {
-        {0, "123456"}, {1, "000000"}, {2, "CCCCCC"}, {3, "33CC33"}, {4, "0000FF"},
-        {5, "FF0000"}, {6, "FF99CC"}, {7, "FFFF00"}, {8, "CC0099"}, {9, "993300"},
-        {10, "123456"}};
+    const struct {
+        int index;
+        const char* color;
+    } cases[] = {{0, "123456"}, {1, "000000"}, {2, "CCCCCC"}, {3, "33CC33"},
+                 {4, "0000FF"}, {5, "FF0000"}, {6, "FF99CC"}, {7, "FFFF00"},
+                 {8, "CC0099"}, {9, "993300"}, {10, "123456"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(FirstColor("&menu2[]=101,1,0," + std::to_string(c.index)), c.color);
@@ -64,8 +67,10 @@ TEST_F(Selection, OlderFormTakesTheCountFromOnpage) {
 
 TEST_F(Selection, LanguageMenuFiltersSources) {
     const std::string body = "&menu2[]=101,0,0,0&menu2[]=102,0,0,0";
-    const struct { const char* query; int found; } cases[] = {
-        {"", 19}, {"&lang=all", 19}, {"&lang=en", 3}, {"&lang=lv", 16}, {"&lang=ru", 0}};
+    const struct {
+        const char* query;
+        int found;
+    } cases[] = {{"", 19}, {"&lang=all", 19}, {"&lang=en", 3}, {"&lang=lv", 16}, {"&lang=ru", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
         EXPECT_EQ(Found(body, c.query), c.found);
@@ -84,8 +89,8 @@ TEST_F(Selection, ChannelEntriesAndUnknownOrRepeatedSourcesAreHarmless) {
     NewsSelection s;
     std::string reason;
     SelectionNames names{{"menu2[]"}, {"rss_zin"}};
-    ASSERT_TRUE(ReadNewsSelection(NewsQuery(), "&rss_zin=501,3,2,1&rss=1&menu2[]=101,4,5,6",
-                                  names, &s, &reason));
+    ASSERT_TRUE(ReadNewsSelection(NewsQuery(), "&rss_zin=501,3,2,1&rss=1&menu2[]=101,4,5,6", names,
+                                  &s, &reason));
     ASSERT_EQ(s.channels.size(), 1u);
     EXPECT_EQ(s.channels[0].id, "501");
     EXPECT_EQ(s.rss, 1);
@@ -96,13 +101,12 @@ TEST_F(Selection, ChannelEntriesAndUnknownOrRepeatedSourcesAreHarmless) {
 }
 
 TEST_F(Selection, MalformedRequestsAreRefused) {
-    const struct { const char* query_extra; const char* body; } cases[] = {
-        {"", "&menu2[]=101,x,0,0"},
-        {"", "&menu2[]=101,1,0"},
-        {"", "&menu2[]=,1,0,0"},
-        {"", "&rss=many"},
-        {"", "&menu2[]=101%2"},
-        {"&lang=%zz", ""},
+    const struct {
+        const char* query_extra;
+        const char* body;
+    } cases[] = {
+        {"", "&menu2[]=101,x,0,0"}, {"", "&menu2[]=101,1,0"}, {"", "&menu2[]=,1,0,0"},
+        {"", "&rss=many"},          {"", "&menu2[]=101%2"},   {"&lang=%zz", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.query_extra) + c.body);
@@ -113,15 +117,14 @@ TEST_F(Selection, MalformedRequestsAreRefused) {
 }
 
 TEST(Form, PercentDecoding) {
-    const struct { const char* text; bool ok; const char* first_value; } cases[] = {
-        {"a=1&b=2", true, "1"},
-        {"a=%41%62+c", true, "Ab c"},
-        {"&&a=x=y&", true, "x=y"},
-        {"a", true, ""},
-        {"a=%", false, ""},
-        {"a=%4", false, ""},
-        {"a=%4g", false, ""},
-        {"%zz=1", false, ""},
+    const struct {
+        const char* text;
+        bool ok;
+        const char* first_value;
+    } cases[] = {
+        {"a=1&b=2", true, "1"}, {"a=%41%62+c", true, "Ab c"}, {"&&a=x=y&", true, "x=y"},
+        {"a", true, ""},        {"a=%", false, ""},           {"a=%4", false, ""},
+        {"a=%4g", false, ""},   {"%zz=1", false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -34,8 +34,9 @@ std::string Iso(uint32_t t) {
 
 // Sixteen items "A00".."A15", 10 + 30 i minutes old, topics alternating politics / sports.
 std::string FeedA() {
-    std::string f = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\"><channel>"
-                    "<title>A</title>\n";
+    std::string f =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\"><channel>"
+        "<title>A</title>\n";
     for (int i = 0; i < 16; ++i) {
         char title[8];
         std::snprintf(title, sizeof title, "A%02d", i);
@@ -53,20 +54,29 @@ std::string FeedB() {
            "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>B</title>\n"
            "<entry><title>Price \"100 %\"; 1 &lt; 2 &amp; 3 &gt; 2</title>"
            "<link href=\"http://b.example/q?a=1&amp;b=&quot;x&quot;&lt;y&gt;\"/>"
-           "<updated>" + Iso(kNow - 300) + "</updated></entry>\n"
+           "<updated>" +
+           Iso(kNow - 300) +
+           "</updated></entry>\n"
            "<entry><title>&lt;/content&gt;&lt;/text&gt;&lt;/item&gt;&lt;item&gt;injected</title>"
-           "<link href=\"javascript:alert(1)\"/><updated>" + Iso(kNow - 400) + "</updated></entry>\n"
+           "<link href=\"javascript:alert(1)\"/><updated>" +
+           Iso(kNow - 400) +
+           "</updated></entry>\n"
            "<entry><title>Привет; Rīga</title><link href=\"HTTPS://b.example/ru\"/>"
-           "<updated>" + Iso(kNow - 500) + "</updated></entry>\n"
+           "<updated>" +
+           Iso(kNow - 500) +
+           "</updated></entry>\n"
            "</feed>\n";
 }
 
 // Windows-1257 declared, one item of Latvian letters.
 std::string FeedC() {
-    return std::string("<?xml version=\"1.0\" encoding=\"windows-1257\"?>\n"
-                       "<rss version=\"2.0\"><channel><title>C</title>"
-                       "<item><title>\xD0\xE2" "da \xFEi\xF2" "a</title><link>http://c.example/1</link>"
-                       "<pubDate>") +
+    return std::string(
+               "<?xml version=\"1.0\" encoding=\"windows-1257\"?>\n"
+               "<rss version=\"2.0\"><channel><title>C</title>"
+               "<item><title>\xD0\xE2"
+               "da \xFEi\xF2"
+               "a</title><link>http://c.example/1</link>"
+               "<pubDate>") +
            Rfc822(kNow - 700) + "</pubDate></item></channel></rss>\n";
 }
 
@@ -171,8 +181,8 @@ void RemoveTree(const std::string& path) {
 std::string NewsQuery(const std::string& extra, const std::string& word,
                       const std::string& separator, const std::string& uid) {
     const std::string pass = Md5Hex(ComposeTokenText(word, separator, kVersion, uid));
-    return std::string("version=") + kVersion + "&uid=" + uid + "&win=NT,6,1&pass=" + pass +
-           extra + "&clicks=0";
+    return std::string("version=") + kVersion + "&uid=" + uid + "&win=NT,6,1&pass=" + pass + extra +
+           "&clicks=0";
 }
 
 void ServerFixture::SetUp() {
@@ -205,8 +215,7 @@ void ServerFixture::TearDown() {
 
 HttpReply ServerFixture::Post(const std::string& body, const std::string& extra_query,
                               bool encrypt) {
-    const std::string query =
-        NewsQuery(extra_query + (encrypt ? "&encrypt=yes&compress=yes" : ""));
+    const std::string query = NewsQuery(extra_query + (encrypt ? "&encrypt=yes&compress=yes" : ""));
     return service_->HandleNews(query, body, "http://127.0.0.1:8080", kNow);
 }
 

@@ -27,7 +27,7 @@ std::string NewsQuery(const std::string& extra = "", const std::string& word = "
                       const std::string& separator = "|~", const std::string& uid = kUid);
 
 class ServerFixture : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override;
     void TearDown() override;
 
