@@ -26,11 +26,14 @@ const char* kColors[] = {"000000", "CC0099", "33CC33", "FF0000", "0000FF"};
 
 std::string GeneratedItem(int n) {
     std::string item = "<item>";
-    item += "<text><content>Zi\xF2" "a nr. " + std::to_string(n) +
-            ": Rīgas dome &amp; valdība</content><color>" + kColors[n % 5] +
-            "</color><bold>yes</bold><font>" + std::to_string(n % 9) + "</font></text>";
-    item += "<text><content> - sīkāk par notikumiem pilsētā</content><color>333333</color>"
-            "<size>0</size><italic>yes</italic></text>";
+    item +=
+        "<text><content>Zi\xF2"
+        "a nr. " +
+        std::to_string(n) + ": Rīgas dome &amp; valdība</content><color>" + kColors[n % 5] +
+        "</color><bold>yes</bold><font>" + std::to_string(n % 9) + "</font></text>";
+    item +=
+        "<text><content> - sīkāk par notikumiem pilsētā</content><color>333333</color>"
+        "<size>0</size><italic>yes</italic></text>";
     item += "<text><content>12:" + std::to_string(10 + n % 50) +
             "</content><color>555555</color><size>-1</size></text>";
     item += "<href>http://news.example.lv/raksts?id=" + std::to_string(n) + "</href>";
@@ -47,13 +50,14 @@ std::string Meta() {
                 "<required>yes</required>";
         for (int o = 0; o < 6; ++o) {
             meta += "<option><title>Iespēja " + std::to_string(o) + "</title><param_value>" +
-                    std::to_string(o) + "</param_value>" + (o == 2 ? "<checked>yes</checked>" : "") +
-                    "</option>";
+                    std::to_string(o) + "</param_value>" +
+                    (o == 2 ? "<checked>yes</checked>" : "") + "</option>";
         }
         meta += "</menu>";
     }
-    return meta + "</meta><application><url>http://news.example.lv/</url>"
-                  "<version>1.1.4.1</version></application>";
+    return meta +
+           "</meta><application><url>http://news.example.lv/</url>"
+           "<version>1.1.4.1</version></application>";
 }
 
 std::string Document(int items) {
@@ -83,9 +87,8 @@ void BM_Parse(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * doc.size());
     SetSettingsStore(nullptr);
 }
-BENCHMARK(BM_Parse)
-    ->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)
-    ->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Parse)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Repetitions(5)->Unit(
+    benchmark::kMicrosecond);
 
 void BM_PrepareAndParse50Channels(benchmark::State& state) {
     MemorySettingsStore store;
@@ -128,7 +131,7 @@ BENCHMARK(BM_PugixmlLoad)->Arg(1000)->Repetitions(5)->Unit(benchmark::kMicroseco
 // Keeps the least processor time per iteration over the repetitions of each benchmark: the
 // machine is shared, and the least time is the one least disturbed by other work.
 class RecordingReporter : public benchmark::ConsoleReporter {
-public:
+   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.iterations <= 0 || run.run_type != Run::RT_Iteration) continue;
@@ -137,7 +140,8 @@ public:
             const size_t repeats = name.find("/repeats:");
             if (repeats != std::string::npos) name.resize(repeats);
             auto it = seconds_per_iteration.find(name);
-            if (it == seconds_per_iteration.end() || t < it->second) seconds_per_iteration[name] = t;
+            if (it == seconds_per_iteration.end() || t < it->second)
+                seconds_per_iteration[name] = t;
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -12,11 +12,11 @@
 // the parser's many short look-ups: no allocation for usual names and a memchr-driven search
 // instead of a byte-at-a-time automaton, which made up most of a parse's cost.
 class FieldList {
-public:
+   public:
     FieldList(std::string_view text, const char* name);
     bool Next(std::string_view* content);
 
-private:
+   private:
     size_t FindOpening(size_t from) const;
 
     std::string_view text_;

@@ -18,10 +18,10 @@ constexpr int32_t kFirstServerMenuId = 40040;
 void ParseKorvaData(const char* document);
 
 // Steps of ParseKorvaData, in the order it runs them.
-void ParseSlots(const char* document);       // takes headline_lock
-void ParseMenus(const char* meta);           // meta: content of "meta"; takes meta_lock
+void ParseSlots(const char* document);           // takes headline_lock
+void ParseMenus(const char* meta);               // meta: content of "meta"; takes meta_lock
 void ParseSourcesAndChannels(const char* meta);  // filled in by the channel subsystem
-void ParseNotice(const char* document);      // takes meta_lock while it replaces the texts
+void ParseNotice(const char* document);          // takes meta_lock while it replaces the texts
 
 // Tray tip for a ring of `found` slots: string 17 + " (N ziņa)" or " (N ziņas)", Windows-1257.
 std::string TrayTipText(unsigned found);

@@ -57,9 +57,9 @@ void PrepareAndParseKorvaData() {
     std::string merged;
     {
         std::lock_guard<std::recursive_mutex> documents(document_lock);
-        merged = MergeDocuments(server_document_present ? &server_document : nullptr,
-                                channel_markup_present ? &channel_markup : nullptr,
-                                channel_item_count);
+        merged =
+            MergeDocuments(server_document_present ? &server_document : nullptr,
+                           channel_markup_present ? &channel_markup : nullptr, channel_item_count);
     }
     WriteDumpFile("final.txt", merged);
     WriteLogLine("begin parse");

@@ -115,7 +115,12 @@ std::string TrayTipText(unsigned found) {
     const bool singular = found % 10 == 1 && found % 100 != 11;
     char count[48];
     // "ziņa" / "ziņas" in Windows-1257 (ņ is 0xF2).
-    std::snprintf(count, sizeof count, singular ? " (%u zi\xF2" "a)" : " (%u zi\xF2" "as)", found);
+    std::snprintf(count, sizeof count,
+                  singular ? " (%u zi\xF2"
+                             "a)"
+                           : " (%u zi\xF2"
+                             "as)",
+                  found);
     return GetPlatform().LoadText(kTrayTipTextId) + count;
 }
 

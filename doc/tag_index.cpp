@@ -72,7 +72,8 @@ TagIndex::TagIndex(std::string_view text) : text_(text) {
     for (const char* p = begin; p < end; ++p) {
         if (*p != '<') continue;
         const char* q = p + 1;
-        while (q < end && *q != '>' && *q != ' ' && static_cast<uint32_t>(q - p - 1) <= kLongestName) {
+        while (q < end && *q != '>' && *q != ' ' &&
+               static_cast<uint32_t>(q - p - 1) <= kLongestName) {
             ++q;
         }
         Tag tag{static_cast<size_t>(p - begin), kLong, 0};
@@ -122,15 +123,16 @@ bool TagList::Next(TagRange* content) {
     const size_t body_tag = FirstTagFrom(index, t + 1, body);
     if (!close_known_ || (close_tag_ < range_.end_tag && tags[close_tag_].pos < body)) {
         close_tag_ = body_tag;
-        while (close_tag_ < range_.end_tag && !IsClosing(index, tags[close_tag_], name_, range_.end)) {
+        while (close_tag_ < range_.end_tag &&
+               !IsClosing(index, tags[close_tag_], name_, range_.end)) {
             ++close_tag_;
         }
         close_known_ = true;
     }
     if (close_tag_ >= range_.end_tag) return false;
     if (content) {
-        *content = TagRange{&index, body, tags[close_tag_].pos,
-                            std::min(body_tag, close_tag_), close_tag_};
+        *content = TagRange{&index, body, tags[close_tag_].pos, std::min(body_tag, close_tag_),
+                            close_tag_};
     }
     done_ = false;
     return true;
@@ -143,8 +145,8 @@ void FirstTagElements(const TagRange& range, const std::string_view* names, size
     uint64_t lengths = 0;  // bit n set: some name still missing has n bytes
     size_t missing = 0;
     for (size_t i = 0; i < count; ++i) {
-        contents[i] = TagRange{range.index, range.begin, range.begin, range.first_tag,
-                               range.first_tag};
+        contents[i] =
+            TagRange{range.index, range.begin, range.begin, range.first_tag, range.first_tag};
         present[i] = false;
         if (i >= kMaxNames) continue;
         openings[i] = range.end_tag;

@@ -9,7 +9,7 @@
 #include <vector>
 
 class TagIndex {
-public:
+   public:
     explicit TagIndex(std::string_view text);
 
     struct Tag {
@@ -24,7 +24,7 @@ public:
     // Index of the first tag at or after byte `pos`.
     size_t FirstTagAt(size_t pos) const;
 
-private:
+   private:
     std::string_view text_;
     std::vector<Tag> tags_;
 };
@@ -41,11 +41,11 @@ TagRange WholeText(const TagIndex& index);
 
 // The elements of one name in a range, in order, as ElementList walks them.
 class TagList {
-public:
+   public:
     TagList(const TagRange& range, const char* name);
     bool Next(TagRange* content);
 
-private:
+   private:
     TagRange range_;
     std::string_view name_;
     size_t tag_ = 0;  // next tag to look at for an opening

@@ -60,8 +60,7 @@ std::string Hex6(uint32_t colorref) {
 
 std::string VersionString(const uint16_t version[4]) {
     char text[32];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", version[0], version[1], version[2],
-                  version[3]);
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", version[0], version[1], version[2], version[3]);
     return text;
 }
 
@@ -121,7 +120,8 @@ void WarnTitleAfterOptions(std::string_view section, const char* member, const c
         const size_t option = FirstContentAt(text, "option");
         if (title == std::string_view::npos || option == std::string_view::npos) continue;
         if (title < option) continue;
-        warnings->push_back(std::string(what) + " " + std::to_string(k) + " (param_name " + Quote(FirstElementText(text, "param_name")) +
+        warnings->push_back(std::string(what) + " " + std::to_string(k) + " (param_name " +
+                            Quote(FirstElementText(text, "param_name")) +
                             "): \"title\" comes after its options, so it is read as " +
                             Quote(FirstElementText(text, "title")));
     }
@@ -163,8 +163,8 @@ std::vector<std::string> FindTraps(std::string_view doc) {
         std::string_view run;
         for (int i = 0; runs.Next(&run); ++i) {
             if (!FirstElement(run, "color", &color) || IsSixHexDigits(color)) continue;
-            warnings.push_back("item " + std::to_string(item_count) + " run " +
-                               std::to_string(i) + ": \"color\" " + Quote(std::string(color)) +
+            warnings.push_back("item " + std::to_string(item_count) + " run " + std::to_string(i) +
+                               ": \"color\" " + Quote(std::string(color)) +
                                " is not six hexadecimal digits RRGGBB; it reads as " +
                                Hex6(ParseColor(std::string(color).c_str())));
         }
@@ -283,7 +283,8 @@ void PrintJson(FILE* out) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: marquella-tool check-document FILE [--json] [--version a.b.c.d]\n");
+    std::fprintf(stderr,
+                 "usage: marquella-tool check-document FILE [--json] [--version a.b.c.d]\n");
     return 2;
 }
 

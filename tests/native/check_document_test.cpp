@@ -50,7 +50,7 @@ Result RunTool(const std::string& args, const std::string& err_file = "/dev/null
 }
 
 class CheckDocumentTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         // Builds that make only the test program (the sanitizer build) have no tool to run.
         if (access(ToolPath().c_str(), X_OK) != 0) GTEST_SKIP() << ToolPath() << " was not built";
@@ -106,11 +106,12 @@ TEST_F(CheckDocumentTest, VersionOfferIsRelativeToTheGivenVersion) {
         EXPECT_NE(result.out.find(c.pending), std::string::npos);
         EXPECT_NE(result.out.find("\"announced_version\": \"1.2.0.0\""), std::string::npos);
     }
-    const std::string plain = "<found>1</found><item></item><application>"
-                              "<version>1.1.4.1</version></application>";
-    EXPECT_NE(RunTool("check-document --json " + Write(plain)).out.find(
-                  "\"new_version_pending\": 0"),
-              std::string::npos);
+    const std::string plain =
+        "<found>1</found><item></item><application>"
+        "<version>1.1.4.1</version></application>";
+    EXPECT_NE(
+        RunTool("check-document --json " + Write(plain)).out.find("\"new_version_pending\": 0"),
+        std::string::npos);
 }
 
 TEST_F(CheckDocumentTest, WarnsWhenFoundDisagreesWithTheItems) {

@@ -12,13 +12,13 @@
 namespace {
 
 std::string Option(const std::string& value, const std::string& extra = "") {
-    return "<option><title>T" + value + "</title><param_value>" + value + "</param_value>" +
-           extra + "</option>";
+    return "<option><title>T" + value + "</title><param_value>" + value + "</param_value>" + extra +
+           "</option>";
 }
 std::string Menu(const std::string& name, const std::string& extra,
                  const std::vector<std::string>& options) {
-    std::string menu = "<menu><title>M" + name + "</title><param_name>" + name + "</param_name>" +
-                       extra;
+    std::string menu =
+        "<menu><title>M" + name + "</title><param_name>" + name + "</param_name>" + extra;
     for (const std::string& option : options) menu += option;
     return menu + "</menu>";
 }
@@ -47,11 +47,11 @@ const char* kChecked = "<checked>yes</checked>";
 using MenuTest = ParseTest;
 
 TEST_F(MenuTest, IdentifiersRunAcrossVisibleMenusOnly) {
-    ParseKorvaData(MetaDoc({Menu("a", "", {Option("1"), Option("2"), Option("3")}),
-                            Menu("hidden", "<visible>no</visible>", {Option("x"), Option("y")}),
-                            Menu("b", "<visible>No</visible>", {}),
-                            Menu("c", "", {Option("4"), Option("5")})})
-                       .c_str());
+    ParseKorvaData(
+        MetaDoc({Menu("a", "", {Option("1"), Option("2"), Option("3")}),
+                 Menu("hidden", "<visible>no</visible>", {Option("x"), Option("y")}),
+                 Menu("b", "<visible>No</visible>", {}), Menu("c", "", {Option("4"), Option("5")})})
+            .c_str());
     ASSERT_EQ(server_menus.size(), 3u);
     struct Expect {
         const char* name;
@@ -99,18 +99,32 @@ TEST_F(MenuTest, FirstCycleTakesStoredSettingsThenTheRules) {
         std::vector<std::string> options;
         const char* checks;
     } cases[] = {
-        {"no stored value keeps the document's flags", nullptr, "",
-         {Option("lv"), Option("en", kChecked), Option("ru"), Option("de", kChecked)}, "0101"},
-        {"exclusive keeps the last checked", nullptr, kExclusive,
-         {Option("lv"), Option("en", kChecked), Option("ru"), Option("de", kChecked)}, "0001"},
-        {"stored value replaces the flags", "[lv][en]", "",
-         {Option("lv"), Option("en"), Option("ru", kChecked)}, "110"},
-        {"stored value, exclusive keeps the later", "[lv][en]", kExclusive,
-         {Option("lv"), Option("en"), Option("ru", kChecked)}, "010"},
-        {"stored value must match whole values", "[lv2]", "",
-         {Option("lv"), Option("lv2")}, "01"},
-        {"empty stored value, required checks the first", "", kRequired,
-         {Option("lv", kChecked), Option("en")}, "10"},
+        {"no stored value keeps the document's flags",
+         nullptr,
+         "",
+         {Option("lv"), Option("en", kChecked), Option("ru"), Option("de", kChecked)},
+         "0101"},
+        {"exclusive keeps the last checked",
+         nullptr,
+         kExclusive,
+         {Option("lv"), Option("en", kChecked), Option("ru"), Option("de", kChecked)},
+         "0001"},
+        {"stored value replaces the flags",
+         "[lv][en]",
+         "",
+         {Option("lv"), Option("en"), Option("ru", kChecked)},
+         "110"},
+        {"stored value, exclusive keeps the later",
+         "[lv][en]",
+         kExclusive,
+         {Option("lv"), Option("en"), Option("ru", kChecked)},
+         "010"},
+        {"stored value must match whole values", "[lv2]", "", {Option("lv"), Option("lv2")}, "01"},
+        {"empty stored value, required checks the first",
+         "",
+         kRequired,
+         {Option("lv", kChecked), Option("en")},
+         "10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,19 +147,27 @@ TEST_F(MenuTest, NormaliseExclusiveRequiredDisabledSeparator) {
         std::vector<std::string> options;
         const char* checks;
     } cases[] = {
-        {"exclusive required, first disabled", std::string(kExclusive) + kRequired,
-         {Option("a", disabled), Option("b"), Option("c")}, "010"},
-        {"required, first a separator", kRequired,
-         {Option("a", separator), Option("b"), Option("c")}, "010"},
-        {"checked separator and disabled end unchecked", "",
+        {"exclusive required, first disabled",
+         std::string(kExclusive) + kRequired,
+         {Option("a", disabled), Option("b"), Option("c")},
+         "010"},
+        {"required, first a separator",
+         kRequired,
+         {Option("a", separator), Option("b"), Option("c")},
+         "010"},
+        {"checked separator and disabled end unchecked",
+         "",
          {Option("a", separator + kChecked), Option("b", disabled + kChecked), Option("c")},
          "000"},
-        {"exclusive, a checked disabled one does not win", kExclusive,
-         {Option("a", kChecked), Option("b", disabled + kChecked)}, "10"},
-        {"required, nothing selectable", kRequired,
-         {Option("a", disabled), Option("b", separator)}, "00"},
-        {"required with a choice keeps it", kRequired,
-         {Option("a"), Option("b", kChecked)}, "01"},
+        {"exclusive, a checked disabled one does not win",
+         kExclusive,
+         {Option("a", kChecked), Option("b", disabled + kChecked)},
+         "10"},
+        {"required, nothing selectable",
+         kRequired,
+         {Option("a", disabled), Option("b", separator)},
+         "00"},
+        {"required with a choice keeps it", kRequired, {Option("a"), Option("b", kChecked)}, "01"},
         {"not required may stay empty", kExclusive, {Option("a"), Option("b")}, "00"},
     };
     for (const Case& c : cases) {
@@ -179,14 +201,15 @@ TEST_F(MenuTest, LaterRebuildCarriesTheUserChoices) {
     server_menus[2].options[0].checked = 1;
 
     ParseKorvaData(MetaDoc({Menu("new", "", {Option("z")}),
-                            Menu("cat", "", {Option("0"), Option("1"), Option("2", kChecked),
-                                             Option("3"), Option("4", kChecked)}),
+                            Menu("cat", "",
+                                 {Option("0"), Option("1"), Option("2", kChecked), Option("3"),
+                                  Option("4", kChecked)}),
                             Menu("lang", kExclusive, {Option("lv", kChecked), Option("en")})})
                        .c_str());
     ASSERT_EQ(server_menus.size(), 3u);
     ASSERT_NE(FindMenu("cat"), nullptr);
     ASSERT_NE(FindMenu("lang"), nullptr);
-    EXPECT_EQ(FindMenu("subcat"), nullptr);  // gone from the meta section, gone from the menu
+    EXPECT_EQ(FindMenu("subcat"), nullptr);        // gone from the meta section, gone from the menu
     EXPECT_EQ(Checks(*FindMenu("cat")), "01010");  // "subcat=2" does not check "cat=2"
     EXPECT_EQ(Checks(*FindMenu("lang")), "01");
     EXPECT_EQ(Checks(*FindMenu("new")), "0");
@@ -231,13 +254,13 @@ TEST_F(NoticeTest, VersionOfferIsRaisedOncePerNewerVersion) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.version);
         new_version_pending = 0;  // the painter clears it when it shows the offer
-        ParseKorvaData(AppDoc(std::string("<url>http://v/</url><version>") + s.version +
-                              "</version>")
-                           .c_str());
+        ParseKorvaData(
+            AppDoc(std::string("<url>http://v/</url><version>") + s.version + "</version>")
+                .c_str());
         EXPECT_EQ(new_version_pending, s.pending);
         char text[32];
-        std::snprintf(text, sizeof text, "%u.%u.%u.%u", announced_version[0],
-                      announced_version[1], announced_version[2], announced_version[3]);
+        std::snprintf(text, sizeof text, "%u.%u.%u.%u", announced_version[0], announced_version[1],
+                      announced_version[2], announced_version[3]);
         EXPECT_STREQ(text, s.announced);
     }
 }

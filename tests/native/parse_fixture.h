@@ -14,7 +14,7 @@
 #include "doc/records.h"
 
 class RecordingPlatform : public Platform {
-public:
+   public:
     void SetTrayTip(const std::string& tip) override { tips.push_back(tip); }
     // Autohide may wait for the hover pause, so it must run with the ring's lock free: another
     // thread must be able to take it at this moment.
@@ -37,7 +37,7 @@ public:
 };
 
 class ParseTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         ResetSharedState();
         ResetDocumentState();

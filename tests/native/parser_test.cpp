@@ -18,10 +18,36 @@ TEST(TrayTipText, SingularOnlyAfterOneButNotEleven) {
         unsigned found;
         const char* suffix;
     } cases[] = {
-        {1, " (1 zi\xF2" "a)"},       {21, " (21 zi\xF2" "a)"},     {101, " (101 zi\xF2" "a)"},
-        {1001, " (1001 zi\xF2" "a)"}, {11, " (11 zi\xF2" "as)"},    {111, " (111 zi\xF2" "as)"},
-        {2011, " (2011 zi\xF2" "as)"}, {12, " (12 zi\xF2" "as)"},   {3, " (3 zi\xF2" "as)"},
-        {10, " (10 zi\xF2" "as)"},
+        {1,
+         " (1 zi\xF2"
+         "a)"},
+        {21,
+         " (21 zi\xF2"
+         "a)"},
+        {101,
+         " (101 zi\xF2"
+         "a)"},
+        {1001,
+         " (1001 zi\xF2"
+         "a)"},
+        {11,
+         " (11 zi\xF2"
+         "as)"},
+        {111,
+         " (111 zi\xF2"
+         "as)"},
+        {2011,
+         " (2011 zi\xF2"
+         "as)"},
+        {12,
+         " (12 zi\xF2"
+         "as)"},
+        {3,
+         " (3 zi\xF2"
+         "as)"},
+        {10,
+         " (10 zi\xF2"
+         "as)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.found);
@@ -42,7 +68,8 @@ TEST_F(ParseTest, NewCountRebuildsRingResetsScrollAndSetsTip) {
     EXPECT_EQ(first_slot_index, 0);
     EXPECT_EQ(scroll_offset, 0);
     EXPECT_EQ(strip_cycled, 0);
-    EXPECT_EQ(platform_.tips, std::vector<std::string>{kTipPrefix + " (3 zi\xF2" "as)"});
+    EXPECT_EQ(platform_.tips, std::vector<std::string>{kTipPrefix + " (3 zi\xF2"
+                                                                    "as)"});
 }
 
 TEST_F(ParseTest, CountThatIsNotANewPositiveNumberKeepsRing) {
@@ -165,8 +192,9 @@ TEST_F(ParseTest, RunsTakeTheirStyleClampedAndDecoded) {
         {"italic", RunOf("x", "<italic>yes</italic>"), "x", 0, 2, 4, 0},
         {"strikeout", RunOf("x", "<strikeout>yes</strikeout>"), "x", 0, 2, 8, 0},
         {"every style",
-         RunOf("x", "<italic>yes</italic><bold>yes</bold><strikeout>yes</strikeout>"
-                  "<underline>yes</underline>"),
+         RunOf("x",
+               "<italic>yes</italic><bold>yes</bold><strikeout>yes</strikeout>"
+               "<underline>yes</underline>"),
          "x", 0, 2, 15, 0},
         {"references decoded", RunOf("Tom &amp; Jerry &#257;"), "Tom & Jerry \xE2", 0, 2, 0, 0},
         {"CDATA markers stay", RunOf("<![CDATA[c]]>"), "<![CDATA[c]]>", 0, 2, 0, 0},
@@ -220,8 +248,8 @@ TEST_F(ParseTest, NewsCountFollowsNotNewsAndDoNotHide) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extra);
         ResetDocumentState();
-        ParseKorvaData(Doc(2, {Item(RunOf("a"), c.extra), Item(RunOf("b"), "<notnews>1</notnews>")})
-                           .c_str());
+        ParseKorvaData(
+            Doc(2, {Item(RunOf("a"), c.extra), Item(RunOf("b"), "<notnews>1</notnews>")}).c_str());
         EXPECT_EQ(headline_slots[0].is_news, c.is_news);
         EXPECT_EQ(news_count, c.counted);
     }
@@ -360,16 +388,28 @@ void ExpectSameWalks(const std::string& text) {
 
 TEST(ParserWalks, AgreeWithOrdinalLookUps) {
     const char* cases[] = {
-        "<a>1</a><a>2</a>",        "<a>x<a>y</a>z</a>",      "<a>open",
-        "<ab>1</ab><a>2</a>",      "<a class=1>v</a>",       "<a/><a>k</a>",
-        "<a\t>no</a><a >yes</a>",  "<a>no close</b>",        "<a <a>>m</a>",
-        "<a>1</a><a>unclosed",     "<a",                     "<a ",
-        "</a><a></a>",             "<b><a>in</a></b><a>o</a>", "<a>x</a ><a>y</a>",
-        "<<a>>z</a>",              "",                       "<a>\xE2</a>",
+        "<a>1</a><a>2</a>",
+        "<a>x<a>y</a>z</a>",
+        "<a>open",
+        "<ab>1</ab><a>2</a>",
+        "<a class=1>v</a>",
+        "<a/><a>k</a>",
+        "<a\t>no</a><a >yes</a>",
+        "<a>no close</b>",
+        "<a <a>>m</a>",
+        "<a>1</a><a>unclosed",
+        "<a",
+        "<a ",
+        "</a><a></a>",
+        "<b><a>in</a></b><a>o</a>",
+        "<a>x</a ><a>y</a>",
+        "<<a>>z</a>",
+        "",
+        "<a>\xE2</a>",
     };
     for (const char* text : cases) ExpectSameWalks(text);
 
-    const char* pieces[] = {"<a>", "</a>", "<a ", "<a", "a>", ">",     "<",  " ", "x",
+    const char* pieces[] = {"<a>",  "</a>",  "<a ", "<a",   "a>",  ">",    "<",   " ", "x",
                             "<ab>", "</ab>", "<b>", "</b>", "</a", "<a/>", "</b", "b"};
     std::mt19937 random(12345);
     std::uniform_int_distribution<size_t> pick(0, sizeof pieces / sizeof pieces[0] - 1);

@@ -26,8 +26,8 @@ std::string Items(int count, const char* prefix) {
 
 TEST(MergeDocuments, Cases) {
     const std::string five = "lead<timeout>60</timeout><found>5</found>" + Items(5, "s") + kMeta;
-    const std::string notice =
-        "<timeout>60</timeout><found>1</found>" + Item(RunOf("none"), "<notnews>1</notnews>") + kMeta;
+    const std::string notice = "<timeout>60</timeout><found>1</found>" +
+                               Item(RunOf("none"), "<notnews>1</notnews>") + kMeta;
     const std::string nine = "<found>9</found>" + Items(9, "s") + kMeta;
     const std::string fallback = "<timeout>10</timeout><found>0</found>";
     const std::string channels = Items(4, "c");
@@ -83,7 +83,7 @@ TEST(MergeDocuments, MisplacedCountMarkersNeverReadOutOfBounds) {
 }
 
 class PrepareTest : public ParseTest {
-protected:
+   protected:
     void SetUp() override {
         ParseTest::SetUp();
         char pattern[] = "/tmp/marquella-prepare.XXXXXX";
@@ -141,10 +141,14 @@ TEST_F(PrepareTest, ParsesTheMergeAndLeavesItsTrace) {
     const std::string merged =
         "<timeout>30</timeout><found>3</found>" + Items(2, "s") + Items(1, "c") + kMeta;
     EXPECT_EQ(Read("final.txt"), merged);
-    const std::vector<std::string> expected = {
-        "PrepareAndParseKorvaData() - begin", "begin parse", "..." + merged.substr(0, 64) + "...",
-        "ParseKorvaData() begin", "headlines realloc begin", "headlines realloc end", "end parse",
-        "PrepareAndParseKorvaData() - end"};
+    const std::vector<std::string> expected = {"PrepareAndParseKorvaData() - begin",
+                                               "begin parse",
+                                               "..." + merged.substr(0, 64) + "...",
+                                               "ParseKorvaData() begin",
+                                               "headlines realloc begin",
+                                               "headlines realloc end",
+                                               "end parse",
+                                               "PrepareAndParseKorvaData() - end"};
     EXPECT_EQ(LogMessages(), expected);
 }
 
