@@ -4,7 +4,9 @@
 // Window thread only. The whole paint after the notice box holds headline_lock. The memory
 // context, its bitmap and private copies of the logo and separator stay alive between paints
 // (recreated when the client size changes) so the steady path allocates nothing, creates no
-// GDI object and measures no text.
+// GDI object and measures no text. The slots are drawn into a wider canvas from the first
+// slot's left edge; while the first slot and the ring stay the same, a paint only copies the
+// canvas at the scroll offset, so text is drawn once per slot passage, not once per step.
 #include <windows.h>
 
 #include <mutex>
@@ -30,7 +32,24 @@ struct BitmapStamp {
     int width = 0, height = 0;
 };
 
+// The ring drawn from the first slot's left edge (scroll offset 0), wide enough for every
+// offset the first slot allows.
+struct Canvas {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ initial_bitmap = nullptr;
+    HGDIOBJ initial_font = nullptr;
+    int width = 0, height = 0;  // of the bitmap
+    bool valid = false;
+    int32_t first = -1;         // first slot index it starts with
+    int covered = 0;            // pixels drawn from its left edge
+    uint32_t background = 0;
+    int baseline = 0;
+    uint64_t signature = 0;     // of the ring's layout when drawn
+};
+
 struct PaintCache {
+    Canvas canvas;
     HDC memory = nullptr;
     HGDIOBJ initial_bitmap = nullptr;
     HGDIOBJ initial_font = nullptr;
@@ -98,15 +117,47 @@ bool PrepareBitmap(HDC window_dc, int width, int height) {
     return true;
 }
 
+void FreeCanvas(Canvas* c) {
+    if (c->dc) {
+        if (c->initial_bitmap) SelectObject(c->dc, c->initial_bitmap);
+        DeleteDC(c->dc);
+    }
+    if (c->bitmap) DeleteObject(c->bitmap);
+    *c = Canvas();
+}
+
+// Grows the canvas (with room to spare, so growth is rare) or matches a new client height.
+bool PrepareCanvas(HDC window_dc, int width, int height) {
+    Canvas& c = cache.canvas;
+    if (c.bitmap && c.width >= width && c.height == height) return true;
+    if (!c.dc) {
+        c.dc = CreateCompatibleDC(window_dc);
+        if (!c.dc) return false;
+        c.initial_font = GetCurrentObject(c.dc, OBJ_FONT);
+        SetTextAlign(c.dc, TA_BASELINE | TA_LEFT);
+    }
+    const int grown = width + width / 2;
+    HBITMAP bitmap = CreateCompatibleBitmap(window_dc, grown, height < 1 ? 1 : height);
+    if (!bitmap) return false;
+    HGDIOBJ previous = SelectObject(c.dc, bitmap);
+    if (!c.initial_bitmap) c.initial_bitmap = previous;
+    if (c.bitmap) DeleteObject(c.bitmap);
+    c.bitmap = bitmap;
+    c.width = grown;
+    c.height = height;
+    c.valid = false;
+    return true;
+}
+
 void FillOpaque(HDC dc, int left, int top, int right, int bottom) {
     const RECT r{left, top, right, bottom};
     ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, "", 0, nullptr);  // fills with the background colour
 }
 
 // A null font keeps whatever the context holds: the previous run's font.
-void SelectRunFont(const TextRun& run) {
+void SelectRunFont(HDC dc, const TextRun& run) {
     HFONT font = StripFont(run.font, run.size, run.style);
-    if (font) SelectObject(cache.memory, font);
+    if (font) SelectObject(dc, font);
 }
 
 void MeasureSlot(HeadlineSlot* slot) {
@@ -114,7 +165,7 @@ void MeasureSlot(HeadlineSlot* slot) {
     slot->height = 0;
     slot->ascent = 0;
     for (TextRun& run : slot->runs) {
-        SelectRunFont(run);
+        SelectRunFont(cache.memory, run);
         SIZE extent{0, 0};
         GetTextExtentPoint32A(cache.memory, run.text.c_str(), static_cast<int>(run.text.size()),
                               &extent);
@@ -134,6 +185,32 @@ void MeasureSlot(HeadlineSlot* slot) {
 
 // The new-version offer. Shown before headline_lock is taken; repaints while the box is open
 // draw the strip normally because the pending flag is already clear.
+// Draws the ring from `first` at offset 0 over `covered` pixels of the canvas.
+void RenderCanvas(int32_t first, int covered, int client_height, int baseline) {
+    Canvas& c = cache.canvas;
+    HDC dc = c.dc;
+    SetBkColor(dc, background_color);
+    FillOpaque(dc, 0, 0, c.width, client_height);
+    SelectObject(dc, c.initial_font);
+    const int separator_y = CentredY(client_height, cache.separator.height);
+    ForEachDrawnSlot(headline_slots, first, 0, covered, [&](int32_t index, int32_t left) {
+        const HeadlineSlot& slot = headline_slots[index];
+        Stamp(dc, cache.separator, SeparatorX(left, cache.separator.width), separator_y);
+        int x = left + kSlotLeadIn;
+        for (const TextRun& run : slot.runs) {
+            SelectRunFont(dc, run);
+            SetTextColor(dc, run.color);
+            TextOutA(dc, x, baseline, run.text.c_str(), static_cast<int>(run.text.size()));
+            x += run.width + kRunGap;
+        }
+    });
+    c.first = first;
+    c.covered = covered;
+    c.background = background_color;
+    c.baseline = baseline;
+    c.valid = true;
+}
+
 void ShowNewVersionBox(HWND strip) {
     std::string url;
     NoticeBox box;
@@ -169,6 +246,7 @@ void DrawBitmap(HDC target, HBITMAP bitmap, int x, int y) {
 }
 
 void ReleasePaintCache() {
+    FreeCanvas(&cache.canvas);
     FreeStamp(&cache.logo);
     FreeStamp(&cache.separator);
     if (cache.memory) {
@@ -202,12 +280,21 @@ void PaintStrip(HWND strip) {
     SelectObject(cache.memory, cache.initial_font);
 
     // Layout: measure what the parser filled since the last paint, find the tallest text.
+    // The signature notices any change of the ring that the canvas would not show.
     int32_t max_height = 0, max_ascent = 0;
+    bool measured_now = false;
+    uint64_t signature = headline_slots.size();
     for (HeadlineSlot& slot : headline_slots) {
-        if (slot.filled && !slot.measured) MeasureSlot(&slot);
+        if (slot.filled && !slot.measured) {
+            MeasureSlot(&slot);
+            measured_now = true;
+        }
         if (slot.height > max_height) max_height = slot.height;
         if (slot.ascent > max_ascent) max_ascent = slot.ascent;
         slot.on_screen = 0;
+        signature = signature * 1000003u ^
+                    (static_cast<uint64_t>(static_cast<uint32_t>(slot.width)) << 2 |
+                     static_cast<uint64_t>(slot.filled ? 1 : 0) << 1 | (slot.measured ? 1 : 0));
     }
 
     const int logo_width = cache.logo.dc ? cache.logo.width : logo_size.cx;
@@ -229,27 +316,35 @@ void PaintStrip(HWND strip) {
         return;
     }
 
+    const int32_t count = static_cast<int32_t>(headline_slots.size());
+    const int32_t first = first_slot_index >= 0 && first_slot_index < count ? first_slot_index : 0;
+    const int offset = scroll_offset > 0 ? scroll_offset : 0;
+    const int first_width = count > 0 ? headline_slots[first].width : 0;
+    const int text_width = width > logo_width ? width - logo_width : 0;
+    const int baseline = BaselineY(client_height, max_height, max_ascent);
+    Canvas& canvas = cache.canvas;
+    const bool fresh = canvas.valid && !measured_now && canvas.signature == signature &&
+                       canvas.first == first && canvas.background == background_color &&
+                       canvas.height == client_height && canvas.baseline == baseline &&
+                       canvas.covered >= offset + text_width;
     HDC memory = cache.memory;
     SetBkColor(memory, background_color);
-    FillOpaque(memory, 0, 0, width, client_height);
-    SelectObject(memory, cache.initial_font);
-    const int baseline = BaselineY(client_height, max_height, max_ascent);
-    const int separator_y = CentredY(client_height, cache.separator.height);
-    ForEachDrawnSlot(headline_slots, first_slot_index, scroll_offset, width,
-                     [&](int32_t index, int32_t left) {
-                         HeadlineSlot& slot = headline_slots[index];
-                         Stamp(memory, cache.separator, SeparatorX(left, cache.separator.width),
-                               separator_y);
-                         int x = left + kSlotLeadIn;
-                         for (const TextRun& run : slot.runs) {
-                             SelectRunFont(run);
-                             SetTextColor(memory, run.color);
-                             TextOutA(memory, x, baseline, run.text.c_str(),
-                                      static_cast<int>(run.text.size()));
-                             x += run.width + kRunGap;
-                         }
-                         slot.on_screen = 1;
-                     });
+    bool drawn = fresh;
+    if (!fresh) {
+        const int covered = text_width + (first_width > offset ? first_width : offset + 1);
+        if (PrepareCanvas(dc, covered, client_height)) {
+            RenderCanvas(first, covered, client_height, baseline);
+            canvas.signature = signature;
+            drawn = true;
+        }
+    }
+    if (drawn) {
+        BitBlt(memory, 0, 0, text_width, client_height, canvas.dc, offset, 0, SRCCOPY);
+    } else {
+        FillOpaque(memory, 0, 0, text_width, client_height);
+    }
+    ForEachDrawnSlot(headline_slots, first, offset, width,
+                     [&](int32_t index, int32_t) { headline_slots[index].on_screen = 1; });
 
     // The logo covers whatever scrolls beneath the strip's right end.
     FillOpaque(memory, width - logo_width, 0, width, client_height);

@@ -2,6 +2,7 @@
 // without erase. Created once by start-up with CreateThread at below-normal priority; takes
 // headline_lock for each step only. Between steps it honours the hover pause's holds and
 // forwards a close flag raised by another thread to the window, which ends even a hidden strip.
+// While the strip is hidden it makes no steps and turns ten times slower.
 #include <windows.h>
 
 #include <mutex>
@@ -13,6 +14,11 @@
 #include "ticker/strip_state.h"
 #include "ticker/strip_win.h"
 
+namespace {
+// Turn length while the strip is hidden: ten ordinary turns.
+constexpr DWORD kHiddenTurnMs = 10 * kScrollTurnMs;
+}  // namespace
+
 DWORD WINAPI ScrollThread(LPVOID param) {
     HWND strip = static_cast<HWND>(param);
     int32_t elapsed = -1;
@@ -23,6 +29,21 @@ DWORD WINAPI ScrollThread(LPVOID param) {
     }
     bool close_forwarded = false;
     while (!quit_flag) {
+        // The paint that acts on the close flag never comes to a hidden strip; the window
+        // procedure handles the request whether the strip is shown or not.
+        if (close_flag && !close_forwarded) {
+            close_forwarded = PostMessageA(strip, WM_CLOSE_REQUEST, 0, 0) != 0;
+        }
+        if (!visible_flag) {
+            // Hidden, the strip stands still and wakes seldom: it costs next to nothing and
+            // resumes where it stopped. Nothing is shown, so nothing holds new headlines back:
+            // a ring rebuilt while hidden is never measured and could otherwise never cycle,
+            // and autohide would never see the news that shows the strip again.
+            strip_cycled = 1;
+            Sleep(kHiddenTurnMs);
+            elapsed = -1;
+            continue;
+        }
         if (scroll_holds == 0 && StepDue(&elapsed, step_interval_ms)) {
             bool cycled;
             {
@@ -31,17 +52,7 @@ DWORD WINAPI ScrollThread(LPVOID param) {
                                        &scroll_offset);
             }
             if (cycled) strip_cycled = 1;
-            // A hidden strip gets no paint; asking for one would only cost the wineserver.
-            if (visible_flag) InvalidateRect(strip, nullptr, FALSE);
-        }
-        // Nothing is shown while the strip is hidden, so nothing holds new headlines back: a
-        // ring rebuilt while hidden is never measured and could otherwise never cycle, and
-        // autohide would then never see the news that shows the strip again.
-        if (!visible_flag) strip_cycled = 1;
-        // The paint that acts on the flag never comes to a hidden strip; the window procedure
-        // handles the request whether the strip is shown or not.
-        if (close_flag && !close_forwarded) {
-            close_forwarded = PostMessageA(strip, WM_CLOSE_REQUEST, 0, 0) != 0;
+            InvalidateRect(strip, nullptr, FALSE);
         }
         Sleep(kScrollTurnMs);
         elapsed += kScrollTurnMs;
