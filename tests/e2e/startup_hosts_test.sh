@@ -9,6 +9,14 @@ e2e_init startup-hosts
 INET='HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings'
 strip_count() { xdotool search --name '^Marquella$' 2>/dev/null | wc -l; }
 no_strip() { [[ $(strip_count) -eq 0 ]]; }
+# True when no strip is shown at any of 100 looks over about ten seconds.
+stays_hidden() {
+  local i
+  for i in $(seq 1 100); do
+    xdotool search --onlyvisible --name '^Marquella$' >/dev/null 2>&1 && return 1
+    sleep 0.1
+  done
+}
 
 e2e_start_listener || { e2e_fail "the loopback listener starts"; e2e_finish; exit; }
 LISTENER=$E2E_LISTENER_ADDR
@@ -82,5 +90,20 @@ if [[ -n "$offer" ]]; then
 fi
 TICKER_PID=""
 
+# Autohide on and a first document without news: the strip is made but never shown, and the
+# close request still ends the program.
 system_proxy 0 ""
+e2e_set proxy 0
+e2e_set autohide 1
+before=$(wc -l < "$E2E_DIR/listener.log")
+e2e_start_ticker "-server=$LISTENER"
+e2e_check "autohide: the first request goes out" \
+  e2e_poll 120 bash -c "[[ \$(wc -l < '$E2E_DIR/listener.log') -gt $before ]]"
+# Past the start-up timer's three seconds the strip would have been shown by now.
+e2e_check "autohide without news: the strip stays hidden" stays_hidden
+e2e_check "... while the program runs" kill -0 "$TICKER_PID"
+e2e_run_ticker 60 -close
+e2e_check "... and the close request ends it" e2e_wait_exit "$TICKER_PID" 30
+TICKER_PID=""
+
 e2e_finish
