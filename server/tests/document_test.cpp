@@ -118,6 +118,27 @@ TEST_F(ParseBack, NoticeAnnouncesTheConfiguredVersion) {
               "d\xE7jiet jauno versiju.");
 }
 
+TEST_F(ParseBack, SourceGroupsComeOutNumberedWithTheirBlockedChoices) {
+    Parse(Document("&menu2[]=101,1,0,0"));
+    std::lock_guard<std::recursive_mutex> lock(meta_lock);
+    ASSERT_EQ(source_groups.size(), 2u);
+    EXPECT_EQ(source_groups[0].param_name, "menu2[]");
+    EXPECT_EQ(source_groups[0].title,
+              "Zi\xF2"
+              "as");
+    ASSERT_EQ(source_groups[0].entry_count(), 3);
+    const char* ids[] = {"101", "102", "103"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(source_groups[0].entries[i].param_value, ids[i]);
+        EXPECT_EQ(source_groups[0].entries[i].command_id, 40200 + i);
+    }
+    const SourceEntry& blocked = source_groups[1].entries.at(0);
+    EXPECT_EQ(blocked.param_value, "201");
+    EXPECT_EQ(blocked.command_id, 40203);
+    EXPECT_EQ(blocked.blocked, 1 | 4);  // count and colour
+}
+
 // The sources and the channel categories, read the way the ticker reads them: each field from
 // the first element of its name inside the member, lists by ordinal.
 TEST_F(ParseBack, SourcesAndCategoriesReadByTheMarkupReader) {
