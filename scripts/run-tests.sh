@@ -64,6 +64,8 @@ if want asan; then
   if build asan make --no-print-directory asan JOBS=$jobs; then
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       run native-asan build/asan/marquella_tests
+    [[ -x build/asan/server/marquella_server_tests ]] &&
+      ASAN_OPTIONS=detect_leaks=1 run server-asan build/asan/server/marquella_server_tests
   fi
 fi
 
