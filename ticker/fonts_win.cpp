@@ -36,8 +36,7 @@ void BuildFontTable() {
             for (int32_t face = 0; face < kFontFaces; ++face) {
                 font_table[FontIndex(face, size, style)] = CreateFontA(
                     height, 0, 0, 0, (style & kStyleBold) ? FW_BOLD : FW_NORMAL,
-                    (style & kStyleItalic) ? TRUE : FALSE,
-                    (style & kStyleUnderline) ? TRUE : FALSE,
+                    (style & kStyleItalic) ? TRUE : FALSE, (style & kStyleUnderline) ? TRUE : FALSE,
                     (style & kStyleStrikeout) ? TRUE : FALSE, BALTIC_CHARSET, OUT_DEFAULT_PRECIS,
                     CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                     FontFaceName(face));

@@ -21,8 +21,7 @@ constexpr DWORD kPollMs = 11;
 std::atomic<uint64_t> drag_origin{0};
 
 uint64_t Pack(POINT p) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(p.x)) << 32) |
-           static_cast<uint32_t>(p.y);
+    return (static_cast<uint64_t>(static_cast<uint32_t>(p.x)) << 32) | static_cast<uint32_t>(p.y);
 }
 POINT Unpack(uint64_t v) {
     return POINT{static_cast<LONG>(static_cast<int32_t>(v >> 32)),
@@ -65,8 +64,8 @@ DWORD WINAPI DragThread(LPVOID param) {
         if (!GetCursorPos(&p) || !GetWindowRect(strip, &r)) break;
         const POINT origin = Unpack(drag_origin.exchange(Pack(p)));
         if (p.x != origin.x || p.y != origin.y) {
-            SetWindowPos(strip, nullptr, r.left + (p.x - origin.x), r.top + (p.y - origin.y), 0,
-                         0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(strip, nullptr, r.left + (p.x - origin.x), r.top + (p.y - origin.y), 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         if (!drag_flag) break;
     }

@@ -3,10 +3,12 @@
 
 namespace {
 
-int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
+int32_t Clamp(int32_t v, int32_t low, int32_t high) {
+    return v < low ? low : v > high ? high : v;
+}
 
 const char* const kFaceNames[kFontFaces] = {
-    "Verdana",       "Arial",    "Arial Black", "Courier New",    "Fixedsys",
+    "Verdana",       "Arial",    "Arial Black", "Courier New",     "Fixedsys",
     "MS Sans Serif", "MS Serif", "Tahoma",      "Times New Roman",
 };
 
@@ -24,13 +26,15 @@ int32_t FontPoints(int32_t base_points, int32_t size_step) {
 }
 
 int32_t FontHeightArgument(int32_t base_points, int32_t size_step, int32_t pixels_per_inch) {
-    const int64_t product = static_cast<int64_t>(FontPoints(base_points, size_step)) *
-                            pixels_per_inch;
+    const int64_t product =
+        static_cast<int64_t>(FontPoints(base_points, size_step)) * pixels_per_inch;
     const int64_t rounded = product >= 0 ? (product + 36) / 72 : -((-product + 36) / 72);
     return -static_cast<int32_t>(rounded);
 }
 
-const char* FontFaceName(int32_t face) { return kFaceNames[Clamp(face, 0, kFontFaces - 1)]; }
+const char* FontFaceName(int32_t face) {
+    return kFaceNames[Clamp(face, 0, kFontFaces - 1)];
+}
 
 int32_t SlotWidth(const std::vector<int32_t>& run_widths) {
     int32_t width = kSlotLeadIn;

@@ -13,10 +13,10 @@ constexpr int32_t kFontSizes = 5;
 constexpr int32_t kFontStyles = 16;
 constexpr int32_t kFontCount = kFontFaces * kFontSizes * kFontStyles;  // 720
 
-constexpr int32_t kSlotLeadIn = 50;      // room before a slot's first run (its separator)
-constexpr int32_t kRunGap = 10;          // after every run
-constexpr int32_t kSeparatorCentre = 20; // separator centre, from the slot's left edge
-constexpr int32_t kStripPadding = 12;    // added to the tallest font for the strip height
+constexpr int32_t kSlotLeadIn = 50;       // room before a slot's first run (its separator)
+constexpr int32_t kRunGap = 10;           // after every run
+constexpr int32_t kSeparatorCentre = 20;  // separator centre, from the slot's left edge
+constexpr int32_t kStripPadding = 12;     // added to the tallest font for the strip height
 
 constexpr int32_t kStyleBold = 1, kStyleUnderline = 2, kStyleItalic = 4, kStyleStrikeout = 8;
 
@@ -52,8 +52,8 @@ inline int32_t CentredY(int32_t client_height, int32_t height) {
 // ring (a slot may come twice when the ring is narrower than the strip). Slots without a width
 // (empty) are left out and take no room. Returns the number of slots drawn.
 template <typename Draw>
-int32_t ForEachDrawnSlot(const std::vector<HeadlineSlot>& slots, int32_t first_slot,
-                         int32_t offset, int32_t client_width, Draw draw) {
+int32_t ForEachDrawnSlot(const std::vector<HeadlineSlot>& slots, int32_t first_slot, int32_t offset,
+                         int32_t client_width, Draw draw) {
     const int32_t count = static_cast<int32_t>(slots.size());
     if (count <= 0) return 0;
     bool any = false;

@@ -41,11 +41,11 @@ struct Canvas {
     HGDIOBJ initial_font = nullptr;
     int width = 0, height = 0;  // of the bitmap
     bool valid = false;
-    int32_t first = -1;         // first slot index it starts with
-    int covered = 0;            // pixels drawn from its left edge
+    int32_t first = -1;  // first slot index it starts with
+    int covered = 0;     // pixels drawn from its left edge
     uint32_t background = 0;
     int baseline = 0;
-    uint64_t signature = 0;     // of the ring's layout when drawn
+    uint64_t signature = 0;  // of the ring's layout when drawn
 };
 
 struct PaintCache {
@@ -204,6 +204,8 @@ void RenderCanvas(int32_t first, int covered, int client_height, int baseline) {
             x += run.width + kRunGap;
         }
     });
+    // No table font stays selected, so a rebuild of the table can delete every font.
+    SelectObject(dc, c.initial_font);
     c.first = first;
     c.covered = covered;
     c.background = background_color;
@@ -226,8 +228,8 @@ void ShowNewVersionBox(HWND strip) {
                             notice_text, notice_title);
         url = notice_url;
     }
-    if (MessageBoxA(strip, box.text.c_str(), box.caption.c_str(),
-                    MB_YESNO | MB_ICONINFORMATION) == IDYES) {
+    if (MessageBoxA(strip, box.text.c_str(), box.caption.c_str(), MB_YESNO | MB_ICONINFORMATION) ==
+        IDYES) {
         GetPlatform().OpenLink(url);
     }
 }
@@ -296,6 +298,8 @@ void PaintStrip(HWND strip) {
                     (static_cast<uint64_t>(static_cast<uint32_t>(slot.width)) << 2 |
                      static_cast<uint64_t>(slot.filled ? 1 : 0) << 1 | (slot.measured ? 1 : 0));
     }
+
+    SelectObject(cache.memory, cache.initial_font);  // measuring done; keep no table font
 
     const int logo_width = cache.logo.dc ? cache.logo.width : logo_size.cx;
     const int logo_height = cache.logo.dc ? cache.logo.height : logo_size.cy;

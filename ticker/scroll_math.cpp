@@ -56,8 +56,11 @@ SpeedValues StartupSpeed(bool stored, int32_t stored_speed) {
 
 SpeedValues MenuSpeed(int32_t speed) {
     switch (speed) {
-        case 1: return {1, 20, 2};
-        case 3: return {3, 80, 1};
-        default: return {2, 20, 1};
+        case 1:
+            return {1, 20, 2};
+        case 3:
+            return {3, 80, 1};
+        default:
+            return {2, 20, 1};
     }
 }

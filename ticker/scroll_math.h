@@ -43,4 +43,6 @@ SpeedValues StartupSpeed(bool stored, int32_t stored_speed);
 SpeedValues MenuSpeed(int32_t speed);
 
 // Number of 11 ms sleeps between two steps for an interval.
-inline int32_t SleepsPerStep(int32_t interval_ms) { return interval_ms / kScrollTurnMs + 1; }
+inline int32_t SleepsPerStep(int32_t interval_ms) {
+    return interval_ms / kScrollTurnMs + 1;
+}

@@ -48,8 +48,8 @@ DWORD WINAPI ScrollThread(LPVOID param) {
             bool cycled;
             {
                 std::lock_guard<std::recursive_mutex> lock(headline_lock);
-                cycled = AdvanceScroll(headline_slots, step_size, &first_slot_index,
-                                       &scroll_offset);
+                cycled =
+                    AdvanceScroll(headline_slots, step_size, &first_slot_index, &scroll_offset);
             }
             if (cycled) strip_cycled = 1;
             InvalidateRect(strip, nullptr, FALSE);

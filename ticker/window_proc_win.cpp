@@ -45,9 +45,8 @@ void OnLeftButtonUp(HWND window, LPARAM lparam) {
         std::string link;
         {
             std::lock_guard<std::recursive_mutex> lock(headline_lock);
-            const ClickTarget target = FindClickTarget(headline_slots, first_slot_index,
-                                                       scroll_offset, x, client.right,
-                                                       logo_size.cx);
+            const ClickTarget target = FindClickTarget(
+                headline_slots, first_slot_index, scroll_offset, x, client.right, logo_size.cx);
             if (target.zone == ClickZone::kLogo) link = vendor_site + "/www/";
             if (target.zone == ClickZone::kHeadline) link = headline_slots[target.slot].href;
         }

@@ -11,8 +11,9 @@
 // -watch names a file polled every 100 ms: when it appears it is parsed as the next document
 // (a later refresh cycle) and deleted. -status names a file rewritten every 100 ms with the
 // strip's counters, position and slot widths, one "name=value" per line (CR LF). When the file
-// named by -closeflag appears, a worker raises the close flag, as a fatal first exchange does. Threads: the main thread is the window
-// thread; the parse/watch thread and the strip's own threads are made with CreateThread.
+// named by -closeflag appears, a worker raises the close flag, as a fatal first exchange does.
+// Threads: the main thread is the window thread; the parse/watch thread and the strip's own threads
+// are made with CreateThread.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -39,14 +40,15 @@
 namespace {
 
 class HostPlatform : public Platform {
-public:
+   public:
     std::string LoadText(int id) override {
         std::string text = LoadMessageText(id);
         return text.empty() ? BuiltinText(id) : text;
     }
     void ApplyAutohide() override { ApplyAutohideAfterParse(); }
     void OpenLink(const std::string& url) override {
-        if (IsWebLink(url)) ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        if (IsWebLink(url))
+            ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     }
     uint32_t Now() override { return Platform::Now(); }
     void Sleep(int milliseconds) override { ::Sleep(static_cast<DWORD>(milliseconds)); }
@@ -130,8 +132,8 @@ DWORD WINAPI WatchThread(LPVOID) {
             DeleteFileA(watch_path.c_str());
             Parse(document);
         }
-        if (!close_flag_path.empty() && GetFileAttributesA(close_flag_path.c_str()) !=
-                                            INVALID_FILE_ATTRIBUTES) {
+        if (!close_flag_path.empty() &&
+            GetFileAttributesA(close_flag_path.c_str()) != INVALID_FILE_ATTRIBUTES) {
             close_flag = 1;
         }
         if (!status_path.empty()) WriteStatus();
@@ -223,12 +225,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
     GetWindowRect(GetDesktopWindow(), &desktop);
     const std::string x = Option(command_line, "-x="), y = Option(command_line, "-y="),
                       width = Option(command_line, "-width=");
-    strip_window = CreateWindowExA(
-        WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "Marquella", "Marquella",
-        WS_POPUP | WS_BORDER | WS_THICKFRAME, x.empty() ? 0 : std::atoi(x.c_str()),
-        y.empty() ? desktop.bottom - 2 * strip_height - 25 : std::atoi(y.c_str()),
-        width.empty() ? desktop.right : std::atoi(width.c_str()), strip_height, nullptr, nullptr,
-        instance, nullptr);
+    strip_window =
+        CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "Marquella", "Marquella",
+                        WS_POPUP | WS_BORDER | WS_THICKFRAME, x.empty() ? 0 : std::atoi(x.c_str()),
+                        y.empty() ? desktop.bottom - 2 * strip_height - 25 : std::atoi(y.c_str()),
+                        width.empty() ? desktop.right : std::atoi(width.c_str()), strip_height,
+                        nullptr, nullptr, instance, nullptr);
     if (!strip_window) return 1;
 
     HANDLE first = StartThread(FirstParseThread, THREAD_PRIORITY_BELOW_NORMAL);

@@ -59,9 +59,7 @@ TEST(ScrollTiming, SpeedsAtStartupAndFromMenu) {
         EXPECT_EQ(v.interval_ms, c.interval);
         EXPECT_EQ(v.step_px, c.step);
     }
-    const struct {
-        int32_t speed, interval, step;
-    } menu[] = {{1, 20, 2}, {2, 20, 1}, {3, 80, 1}};
+    const struct { int32_t speed, interval, step; } menu[] = {{1, 20, 2}, {2, 20, 1}, {3, 80, 1}};
     for (const auto& c : menu) {
         SCOPED_TRACE(c.speed);
         const SpeedValues v = MenuSpeed(c.speed);
@@ -120,7 +118,7 @@ TEST(Layout, FontTableIndexAndSizes) {
     EXPECT_EQ(FontIndex(99, -1, 0), FontIndex(8, 0, 0));  // bad records stay inside the table
     const struct {
         int32_t base, step, dpi, height;
-    } cases[] = {{10, 2, 96, -13}, {10, 0, 96, -8}, {8, 0, 96, -5},
+    } cases[] = {{10, 2, 96, -13}, {10, 0, 96, -8},  {8, 0, 96, -5},
                  {12, 4, 96, -21}, {10, 2, 72, -10}, {12, 2, 120, -20}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.base << "/" << c.step << "/" << c.dpi);
@@ -135,8 +133,8 @@ TEST(Layout, SlotWidthHeightAndBaseline) {
     EXPECT_EQ(SlotWidth({100, 30}), 50 + 110 + 40);
     const struct {
         int32_t font, logo, height;
-    } heights[] = {{16, 13, 29}, {17, 13, 29}, {13, 13, 25}, {5, 13, 25}, {0, 13, 25},
-                   {18, 13, 31}, {20, 13, 33}};
+    } heights[] = {{16, 13, 29}, {17, 13, 29}, {13, 13, 25}, {5, 13, 25},
+                   {0, 13, 25},  {18, 13, 31}, {20, 13, 33}};
     for (const auto& c : heights) {
         SCOPED_TRACE(c.font);
         EXPECT_EQ(StripHeightFor(c.font, c.logo), c.height);
@@ -155,7 +153,12 @@ TEST(Layout, SlotsDrawnFromTheScrollPosition) {
         std::vector<std::pair<int32_t, int32_t>> drawn;  // slot, left edge
     } cases[] = {
         {"fills the width", {100, 100, 100}, 0, 30, 200, {{0, -30}, {1, 70}, {2, 170}}},
-        {"wraps and repeats a short ring", {100, 60}, 1, 0, 250, {{1, 0}, {0, 60}, {1, 160}, {0, 220}}},
+        {"wraps and repeats a short ring",
+         {100, 60},
+         1,
+         0,
+         250,
+         {{1, 0}, {0, 60}, {1, 160}, {0, 220}}},
         {"empty slots take no room", {100, -1, 100}, 0, 0, 150, {{0, 0}, {2, 100}}},
         {"nothing measured draws nothing", {-1, 0}, 0, 0, 300, {}},
     };

@@ -24,7 +24,7 @@ const char kClass[] = "MarquellaStripTest";
 // A hidden strip made as start-up makes it, with the shared state reset; destroyed and reset
 // again at the end of the case.
 class TestStrip {
-public:
+   public:
     TestStrip() {
         ResetSharedState();
         ResetDocumentState();
@@ -108,9 +108,9 @@ WINE_TEST(StripFontTableArguments) {
         LONG weight;
         BYTE italic, underline, strikeout;
     } cases[] = {
-        {0, 2, 0, -13, FW_NORMAL, 0, 0, 0},  {1, 0, 1, -8, FW_BOLD, 0, 0, 0},
-        {8, 4, 15, -19, FW_BOLD, 1, 1, 1},   {3, 1, 2, -11, FW_NORMAL, 0, 1, 0},
-        {7, 3, 4, -16, FW_NORMAL, 1, 0, 0},  {4, 2, 8, -13, FW_NORMAL, 0, 0, 1},
+        {0, 2, 0, -13, FW_NORMAL, 0, 0, 0}, {1, 0, 1, -8, FW_BOLD, 0, 0, 0},
+        {8, 4, 15, -19, FW_BOLD, 1, 1, 1},  {3, 1, 2, -11, FW_NORMAL, 0, 1, 0},
+        {7, 3, 4, -16, FW_NORMAL, 1, 0, 0}, {4, 2, 8, -13, FW_NORMAL, 0, 0, 1},
     };
     for (const auto& c : cases) {
         HFONT font = StripFont(c.face, c.size, c.style);
