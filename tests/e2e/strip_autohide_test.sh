@@ -41,8 +41,11 @@ else
   closer="the close request"
   (cd "$E2E_DIR" && timeout 30 wine "$STRIP_HOST" -close >/dev/null 2>&1) &
 fi
+closer_pid=$!
 e2e_check "$closer ends a hidden strip" e2e_wait_exit "$pid" 15
 STRIP_PID=""
+# The closer looks once more a second later; the next strip must not meet it.
+e2e_wait_exit "$closer_pid" 30
 
 strip_start nonews.txt -autohide=0
 e2e_check "autohide off: a document without news shows the strip" e2e_poll 30 strip_mapped
