@@ -17,7 +17,7 @@ native: setup
 
 asan: setup
 	@cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DMARQUELLA_SANITIZE=ON >/dev/null
-	@$(MAKE) --no-print-directory -C build/asan -j$(JOBS) marquella_tests marquella_server_tests
+	@$(MAKE) --no-print-directory -C build/asan -j$(JOBS) marquella_tests marquella_server_tests marquella-tool
 
 wine: setup
 	@cmake -S . -B build/wine -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-winegcc.cmake >/dev/null

@@ -3,7 +3,7 @@
 // headline_slots, headline_count, first_slot_index and scroll_offset are guarded by
 // headline_lock; server_menus, source_groups, channel_groups and new_channel_url by meta_lock;
 // server_document, channel_markup by document_lock (app/shared_state.h). The notice texts and
-// announced_version are written by the parser (under parse_lock) and read by painting.
+// announced_version are written by the parser under meta_lock and read by painting.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -116,7 +116,7 @@ extern std::vector<SourceGroup> source_groups;
 extern std::vector<SourceGroup> channel_groups;
 extern std::string new_channel_url;
 
-// ---- notice (parser writes, painter reads) ----
+// ---- notice (the parser writes and the painter reads them under meta_lock) ----
 extern bool notice_present;  // notice_* hold an "application" element's texts
 extern std::string notice_url, notice_text, notice_title;
 extern uint16_t announced_version[4];

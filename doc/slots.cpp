@@ -102,9 +102,15 @@ void Reallocate(int32_t found) {
     WriteLogLine("headlines realloc end");
 }
 
-// Timeout in seconds to milliseconds; a value whose product leaves the int32 range takes the
-// nearest end instead of wrapping into a nonsense interval.
+// Interval used when a document names none: the ten seconds of the fallback document.
+constexpr int32_t kDefaultTimeoutSeconds = 10;
+
+// Timeout in seconds to milliseconds. A document without a positive timeout (an empty merged
+// document after a failed exchange among them) would otherwise make the fetch thread ask the
+// server again on every 11 ms turn; it takes the fallback's ten seconds instead. A product that
+// leaves the int32 range takes the top end instead of wrapping into a nonsense interval.
 int32_t TimeoutToMs(int32_t seconds) {
+    if (seconds <= 0) seconds = kDefaultTimeoutSeconds;
     return Clamp(int64_t{seconds} * 1000, INT32_MIN, INT32_MAX);
 }
 

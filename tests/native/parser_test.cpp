@@ -261,11 +261,14 @@ TEST_F(ParseTest, TimeoutAndBackground) {
         int32_t interval;
         uint32_t background;
     } cases[] = {
-        {"<found>1</found>", 0, 0x123456},
+        // No positive timeout: ten seconds, never a request on every turn.
+        {"<found>1</found>", 10000, 0x123456},
+        {"", 10000, 0x123456},
+        {"<timeout>0</timeout>", 10000, 0x123456},
         {"<timeout>60</timeout><bgcolor>FF0000</bgcolor>", 60000, 0x0000FF},
         {"<timeout>5</timeout><bgcolor></bgcolor>", 5000, 0},
         {"<timeout>9999999</timeout>", INT32_MAX, 0x123456},
-        {"<timeout>-9999999</timeout>", INT32_MIN, 0x123456},
+        {"<timeout>-9999999</timeout>", 10000, 0x123456},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.doc);
