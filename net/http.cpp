@@ -37,11 +37,14 @@ long long ReceiveAll(SocketHandle socket, std::string* reply, int idle_limit_ms,
     return static_cast<long long>(total);
 }
 
-std::string BuildPostRequest(const std::string& target, const std::string& host,
-                             const std::string& body) {
+namespace {
+// The request line and the two header lines every request carries.
+std::string RequestHead(const char* method, const std::string& target, const std::string& host,
+                        size_t room) {
     std::string request;
-    request.reserve(target.size() + host.size() + body.size() + 160);
-    request += "POST ";
+    request.reserve(target.size() + host.size() + room + 64);
+    request += method;
+    request += ' ';
     request += target;
     request += " HTTP/1.0";
     request += kLineEnd;
@@ -50,6 +53,13 @@ std::string BuildPostRequest(const std::string& target, const std::string& host,
     request += kLineEnd;
     request += "User-Agent: Marquella";
     request += kLineEnd;
+    return request;
+}
+}  // namespace
+
+std::string BuildPostRequest(const std::string& target, const std::string& host,
+                             const std::string& body) {
+    std::string request = RequestHead("POST", target, host, body.size() + 96);
     request += "Content-type: application/x-www-form-urlencoded";
     request += kLineEnd;
     request += "Content-length: ";
@@ -62,17 +72,7 @@ std::string BuildPostRequest(const std::string& target, const std::string& host,
 
 std::string BuildGetRequest(const std::string& target, const std::string& host,
                             const std::string& extra_headers) {
-    std::string request;
-    request.reserve(target.size() + host.size() + extra_headers.size() + 64);
-    request += "GET ";
-    request += target;
-    request += " HTTP/1.0";
-    request += kLineEnd;
-    request += "Host: ";
-    request += host;
-    request += kLineEnd;
-    request += "User-Agent: Marquella";
-    request += kLineEnd;
+    std::string request = RequestHead("GET", target, host, extra_headers.size());
     size_t start = 0;
     while (start < extra_headers.size()) {
         size_t end = extra_headers.find('\n', start);
